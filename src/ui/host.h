@@ -1,0 +1,33 @@
+// What the launch logic needs of the operating system, behind one interface so that the window
+// logic runs against a fake in tests. SystemHost (system_host.h) is the real one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The process's raw command line as one UTF-8 text (on POSIX: argv joined with Windows quoting).
+  virtual std::string CommandLine() const = 0;
+  // The full path of the running executable, UTF-8.
+  virtual std::string ExecutablePath() const = 0;
+  // Makes `folder` the current folder; false when the system refuses. An empty folder changes
+  // nothing and answers false.
+  virtual bool SetCurrentFolder(const std::string& folder) = 0;
+  // The existence test: a file, or a symbolic link followed once to a file; folders do not count.
+  virtual bool FileExists(const std::string& path) const = 0;
+  // Starts `path` with the raw command text, not waited for. False with the system's text for the
+  // error in `error_text` when it could not be started; never throws.
+  virtual bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
+                            std::string& error_text) = 0;
+  // A modal box with an error icon and one OK button, owned by no window; returns when dismissed.
+  virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
+  // Whether a Shift key is held down right now.
+  virtual bool ShiftHeld() const = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,85 @@
+// The launcher window's designed layout, as data: both toolkits build the window from this table.
+//
+// Sizes and places are physical pixels, used unchanged at every screen scale. A setting control's
+// place is relative to its group box's client area, which lies kGroupFrame* inside the box.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "launch/settings.h"
+
+namespace ui {
+
+inline constexpr std::string_view kWindowTitle = "Vorna Launcher";
+inline constexpr std::string_view kWindowClass = "TVornaForm";
+inline constexpr int kClientWidth = 313;
+inline constexpr int kClientHeight = 212;
+
+// The designed group boxes' client areas lie 2 pixels in from the sides and the bottom and 18
+// pixels below the box's top edge (the frame and its caption).
+inline constexpr int kGroupFrameSide = 2;
+inline constexpr int kGroupFrameTop = 18;
+
+// Tooltips: shown after the pointer rests this long, hidden after base + per-character time.
+inline constexpr int kTooltipInitialMs = 500;
+inline constexpr int kTooltipVisibleBaseMs = 2500;
+inline constexpr int kTooltipVisiblePerCharMs = 200;
+
+// Drop-down lists show this many entries at a time.
+inline constexpr int kListVisibleEntries = 8;
+
+enum class ControlKind { GroupBox, CheckBox, ComboBox, Button };
+
+struct ControlLayout {
+  std::string_view name;
+  ControlKind kind;
+  int parent;  // index of the parent group box in kLayout, or -1 for the window
+  int left, top, width, height;
+  std::string_view caption;
+  std::string_view hint;                  // empty: no tooltip
+  std::optional<launch::Setting> setting;  // the launch setting the control holds
+};
+
+// In creation order, which is also the window's tab order: CheckBox1, 2, 3, 6, ComboBox1, 2, 3,
+// CheckBox4, 5, Button1, and round again. Group boxes take no focus.
+inline constexpr std::array<ControlLayout, 12> kLayout = {{
+    {"GroupBox1", ControlKind::GroupBox, -1, 12, 9, 289, 121, "Main settings", "", std::nullopt},
+    {"CheckBox1", ControlKind::CheckBox, 0, 16, 4, 77, 19, "Windowed", "Enabling may work around some startup issues",
+     launch::Setting::Windowed},
+    {"CheckBox2", ControlKind::CheckBox, 0, 16, 27, 52, 19, "VSync", "Performance may slightly improve if disabled",
+     launch::Setting::VSync},
+    {"CheckBox3", ControlKind::CheckBox, 0, 16, 50, 86, 19, "Post Process",
+     "Disabling may work around some startup issues", launch::Setting::PostProcess},
+    {"CheckBox6", ControlKind::CheckBox, 0, 16, 73, 71, 19, "No music", "Disable music in game",
+     launch::Setting::NoMusic},
+    {"ComboBox1", ControlKind::ComboBox, 0, 167, 4, 100, 23, "", "Forces a specific window resolution",
+     launch::Setting::Resolution},
+    {"ComboBox2", ControlKind::ComboBox, 0, 167, 36, 100, 23, "",
+     "Lowering may improve frame rate consistency (press 0 to show FPS counter)", launch::Setting::FPS},
+    {"ComboBox3", ControlKind::ComboBox, 0, 167, 69, 100, 23, "", "Run game in the specified language",
+     launch::Setting::Language},
+    {"GroupBox2", ControlKind::GroupBox, -1, 12, 135, 203, 66, "Other settings", "", std::nullopt},
+    {"CheckBox4", ControlKind::CheckBox, 8, 16, 10, 74, 19, "Dev mode",
+     "Enable level editor in game + unlock all levels (press F11 to open editor)", launch::Setting::DevMode},
+    {"CheckBox5", ControlKind::CheckBox, 8, 116, 10, 69, 19, "Autostart", "Don't show this window",
+     launch::Setting::Autostart},
+    {"Button1", ControlKind::Button, -1, 226, 141, 76, 60, "Launch", "", std::nullopt},
+}};
+
+// How long a control's tooltip stays visible.
+constexpr int TooltipVisibleMs(std::string_view hint) {
+  return kTooltipVisibleBaseMs + kTooltipVisiblePerCharMs * static_cast<int>(hint.size());
+}
+
+// Where the window's top-left corner goes: centred on the primary screen, frame included, each
+// division truncated towards zero. `width` and `height` are the full window's.
+struct Point {
+  int x, y;
+};
+constexpr Point CentredPlace(int screen_width, int screen_height, int width, int height) {
+  return {(screen_width - width) / 2, (screen_height - height) / 2};
+}
+
+}  // namespace ui
