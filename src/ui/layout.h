@@ -38,7 +38,7 @@ struct ControlLayout {
   int parent;  // index of the parent group box in kLayout, or -1 for the window
   int left, top, width, height;
   std::string_view caption;
-  std::string_view hint;                  // empty: no tooltip
+  std::string_view hint;                   // empty: no tooltip
   std::optional<launch::Setting> setting;  // the launch setting the control holds
 };
 
@@ -46,10 +46,10 @@ struct ControlLayout {
 // CheckBox4, 5, Button1, and round again. Group boxes take no focus.
 inline constexpr std::array<ControlLayout, 12> kLayout = {{
     {"GroupBox1", ControlKind::GroupBox, -1, 12, 9, 289, 121, "Main settings", "", std::nullopt},
-    {"CheckBox1", ControlKind::CheckBox, 0, 16, 4, 77, 19, "Windowed", "Enabling may work around some startup issues",
-     launch::Setting::Windowed},
-    {"CheckBox2", ControlKind::CheckBox, 0, 16, 27, 52, 19, "VSync", "Performance may slightly improve if disabled",
-     launch::Setting::VSync},
+    {"CheckBox1", ControlKind::CheckBox, 0, 16, 4, 77, 19, "Windowed",
+     "Enabling may work around some startup issues", launch::Setting::Windowed},
+    {"CheckBox2", ControlKind::CheckBox, 0, 16, 27, 52, 19, "VSync",
+     "Performance may slightly improve if disabled", launch::Setting::VSync},
     {"CheckBox3", ControlKind::CheckBox, 0, 16, 50, 86, 19, "Post Process",
      "Disabling may work around some startup issues", launch::Setting::PostProcess},
     {"CheckBox6", ControlKind::CheckBox, 0, 16, 73, 71, 19, "No music", "Disable music in game",
