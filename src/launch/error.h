@@ -25,4 +25,34 @@ class ListIndexError : public LaunchError {
   int index_;
 };
 
+// The settings file exists but cannot be opened or read: "Unable to open file \"%s\": %s", with the
+// path and the operating system's text for the error.
+class FileOpenError : public LaunchError {
+ public:
+  FileOpenError(const std::string& path, const std::string& system_text)
+      : LaunchError("Unable to open file \"" + path + "\": " + system_text) {}
+};
+
+// The settings file cannot be created or replaced: "Unable to create file \"%s\": %s", with the path
+// and the operating system's text for the error.
+class FileCreateError : public LaunchError {
+ public:
+  FileCreateError(const std::string& path, const std::string& system_text)
+      : LaunchError("Unable to create file \"" + path + "\": " + system_text) {}
+};
+
+// Writing stopped short (a full disk): "Stream write error".
+class StreamWriteError : public LaunchError {
+ public:
+  StreamWriteError() : LaunchError("Stream write error") {}
+};
+
+// The folder of the settings file is missing and cannot be created: "Could not create directory
+// \"%s\"", with the folder part of the path.
+class CreateDirectoryError : public LaunchError {
+ public:
+  explicit CreateDirectoryError(const std::string& folder)
+      : LaunchError("Could not create directory \"" + folder + "\"") {}
+};
+
 }  // namespace launch

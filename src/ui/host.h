@@ -25,9 +25,18 @@ class Host {
   virtual bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
                             std::string& error_text) = 0;
   // A modal box with an error icon and one OK button, owned by no window; returns when dismissed.
+  // Inside the program frame (program.h) the form's boxes go to Toolkit::ShowErrorBox instead, so
+  // that they come from the window's toolkit on every platform (POSIX has no box without one).
   virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
   // Whether a Shift key is held down right now.
   virtual bool ShiftHeld() const = 0;
+  // Whether no other launcher on the machine holds the single-instance lock `name`; when this one
+  // is the first, it holds the lock until the process ends. Never throws.
+  virtual bool IsFirstInstance(const std::string& name) = 0;
+  // The system's default beep. Never throws.
+  virtual void Beep() = 0;
+  // Ends the process at once with exit code 0: no handler, destructor or exit routine runs.
+  [[noreturn]] virtual void ExitNow() = 0;
 };
 
 }  // namespace ui

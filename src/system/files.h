@@ -1,0 +1,44 @@
+// File services for the settings file and the game's executable. Paths are UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+// The existence test: whether `path` names a file. A folder does not count; a symbolic link is
+// followed once and counts when its target is a file that is not a folder (not following links
+// again). On Windows, a reparse point that is a link counts through the target of its symbolic
+// link or mount point only (other links do not count); one that is no link (a compressed,
+// deduplicated or cloud file) counts as the file it is; attributes that cannot be read for any
+// reason but a missing name are settled by a directory search. Never throws but bad_alloc.
+bool FileExists(const std::string& path);
+
+// The whole content of the file at `path`, or nullopt when FileExists says there is none. Others
+// may read the file meanwhile (on Windows nobody may write it). Throws launch::FileOpenError
+// ("Unable to open file \"%s\": %s") when the file is there but cannot be opened or read.
+std::optional<std::string> ReadFileIfExists(const std::string& path);
+
+// Replaces the file at `path` by exactly `bytes`, so that the file is at every moment either whole
+// as before or whole as after, even across a crash: missing folders of the path are created, the
+// bytes go to a temporary file beside the target (the target's name followed by ".tmp"; one left
+// by an interrupted store is replaced), are flushed to disk, and the temporary file then takes the
+// target's place in one step, with the target's permission bits (POSIX) or attributes (Windows).
+// A symbolic link at `path` is followed and stays a link. A read-only target, a folder at `path`
+// or, on Windows, a target that another handle holds open cannot be replaced.
+// Throws, leaving the target as it was and no temporary file behind:
+// - launch::CreateDirectoryError ("Could not create directory \"%s\"", the folder part of `path`)
+//   when a missing folder cannot be created;
+// - launch::FileCreateError ("Unable to create file \"%s\": %s") when the target is read-only, a
+//   folder or held open, or the temporary file cannot be created or put in its place;
+// - launch::StreamWriteError ("Stream write error") when writing or flushing the bytes fails
+//   (a full disk).
+// <windows.h> defines ReplaceFile as a macro: a Windows file that calls this one #undefs it first.
+void ReplaceFile(const std::string& path, std::string_view bytes);
+
+// The operating system's text for an error code (errno on POSIX, GetLastError on Windows), without
+// a line end; "Unknown error N" for a code the system has no text for. Never throws but bad_alloc.
+std::string SystemErrorText(int code);
+
+}  // namespace sys

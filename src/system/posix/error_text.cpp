@@ -1,8 +1,0 @@
-#include <cstring>
-#include <string>
-
-namespace sys {
-
-std::string SystemErrorText(int code) { return std::strerror(code); }
-
-}  // namespace sys

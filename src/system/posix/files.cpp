@@ -1,0 +1,186 @@
+#include "system/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "launch/error.h"
+#include "system/files_testing.h"
+
+namespace sys {
+
+namespace {
+
+// Link chains longer than this are taken for loops, as the kernel's own limit for a path does.
+constexpr int kMaxLinks = 40;
+
+// Everything up to and including the last slash; empty when there is none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The target of the link at `link` as a path usable from here (a relative target is relative to the
+// link's folder); nullopt when it cannot be read.
+std::optional<std::string> LinkTarget(const std::string& link) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  if (!target.empty() && target.front() != '/') target = FolderOf(link) + target;
+  return target;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
+bool MakeFolders(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || IsFolder(folder)) return true;
+  if (::mkdir(folder.c_str(), 0777) == 0) return true;
+  if (errno == ENOENT) {
+    const std::string parent = FolderOf(folder);
+    if (parent.empty() || !MakeFolders(parent)) return false;
+    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+  }
+  return errno == EEXIST && IsFolder(folder);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+  // Closes now, answering whether the system reported the file written.
+  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file unless the store has put it in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+[[noreturn]] void ThrowCreateError(const std::string& path, int code) {
+  throw launch::FileCreateError(path, SystemErrorText(code));
+}
+
+void Store(const std::string& path, std::string_view bytes, const StoreFaults* faults) {
+  const std::string folder = FolderOf(path);
+  if (!MakeFolders(folder)) throw launch::CreateDirectoryError(folder);
+
+  // The link stays; its target is what gets replaced.
+  std::string target = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (links == kMaxLinks) ThrowCreateError(path, ELOOP);
+    std::optional<std::string> next = LinkTarget(target);
+    if (!next) ThrowCreateError(path, errno);
+    target = std::move(*next);
+  }
+
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) ThrowCreateError(path, EISDIR);
+    // A file without any write bit is read-only to its owner's programs, root's included, as the
+    // read-only attribute is on Windows; otherwise the system's own rule decides.
+    if ((existing.st_mode & 0222) == 0) ThrowCreateError(path, EACCES);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ThrowCreateError(path, errno);
+  }
+
+  // A fixed name, so that one left by a store that was killed is replaced by the next store.
+  TemporaryFile temporary(target + ".tmp");
+  ::unlink(temporary.Path().c_str());
+  Descriptor fd(::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) {
+    const int code = errno;
+    temporary.Keep();  // not ours: creating it failed
+    ThrowCreateError(path, code);
+  }
+  if (exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) ThrowCreateError(path, errno);
+
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    std::size_t chunk = bytes.size() - written;
+    if (faults != nullptr && faults->disk_space)
+      chunk = *faults->disk_space > written ? std::min(chunk, *faults->disk_space - written) : 0;
+    const ssize_t n = chunk == 0 ? 0 : ::write(fd.Get(), bytes.data() + written, chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw launch::StreamWriteError();
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd.Get()) != 0 || !fd.Close()) throw launch::StreamWriteError();
+
+  if (faults != nullptr && faults->before_replace) faults->before_replace();
+  if (::rename(temporary.Path().c_str(), target.c_str()) != 0) ThrowCreateError(path, errno);
+  temporary.Keep();
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!S_ISLNK(st.st_mode)) return true;
+  const std::optional<std::string> target = LinkTarget(path);
+  return target && ::lstat(target->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> ReadFileIfExists(const std::string& path) {
+  if (!FileExists(path)) return std::nullopt;
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) throw launch::FileOpenError(path, SystemErrorText(errno));
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw launch::FileOpenError(path, SystemErrorText(errno));
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) { Store(path, bytes, nullptr); }
+
+void ReplaceFileWithFaults(const std::string& path, std::string_view bytes, const StoreFaults& faults) {
+  Store(path, bytes, &faults);
+}
+
+std::string SystemErrorText(int code) { return std::strerror(code); }
+
+}  // namespace sys

@@ -1,0 +1,273 @@
+#include "system/files.h"
+
+#include <windows.h>
+#include <winioctl.h>
+// <windows.h> makes ReplaceFile a macro for ReplaceFileW; the name here is sys::ReplaceFile.
+#undef ReplaceFile
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "launch/error.h"
+#include "launch/locations.h"
+#include "system/files_testing.h"
+#include "system/reparse_data.h"
+#include "system/win32/utf16.h"
+
+namespace sys {
+
+namespace {
+
+// Link chains longer than this are taken for loops.
+constexpr int kMaxLinks = 32;
+
+// MAXIMUM_REPARSE_DATA_BUFFER_SIZE: the most any reparse point holds.
+constexpr DWORD kReparseBufferSize = 16384;
+
+// Errors of GetFileAttributesW that mean there is no such entry: file, path, drive or network name
+// not found, device not ready, bad parameter, name or path.
+constexpr DWORD kMissingErrors[] = {ERROR_FILE_NOT_FOUND,    ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE,
+                                    ERROR_NOT_READY,         ERROR_BAD_NETPATH,    ERROR_BAD_NET_NAME,
+                                    ERROR_INVALID_PARAMETER, ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME};
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (Valid()) ::CloseHandle(handle_);
+  }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  // Closes now, answering whether the system reported it closed.
+  bool Close() { return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Deletes the temporary file unless the store has put it in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::DeleteFileW(path_.c_str());
+  }
+  const std::wstring& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::wstring path_;
+};
+
+std::wstring FolderOf(const std::wstring& path) { return ToUtf16(launch::FolderPart(FromUtf16(path))); }
+
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.resize(n);
+  }
+}
+
+// Whether a directory search finds `path` as an entry that is not a folder.
+bool SearchFindsFile(const std::wstring& path) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE search =
+      ::FindFirstFileExW(path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// What the reparse point at `path` names, read from its own data without following it; nullopt when
+// that cannot be read.
+std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path) {
+  const Handle entry(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry.Valid()) return std::nullopt;
+  std::string buffer(kReparseBufferSize, '\0');
+  DWORD size = 0;
+  if (!::DeviceIoControl(entry.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(), kReparseBufferSize,
+                         &size, nullptr))
+    return std::nullopt;
+  buffer.resize(size);
+  return DecodeReparseData(buffer);
+}
+
+// The path that a symbolic link's target stands for: relative targets are taken from the link's
+// own folder.
+std::wstring SymbolicLinkPath(const std::wstring& link, const ReparseTarget& target) {
+  const std::wstring name = ToUtf16(target.target);
+  return target.relative ? FullPath(FolderOf(link) + name) : name;
+}
+
+// The existence test; `follow` says whether a reparse point is followed (once).
+bool Exists(const std::wstring& path, bool follow) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (std::find(std::begin(kMissingErrors), std::end(kMissingErrors), error) != std::end(kMissingErrors))
+      return false;
+    return SearchFindsFile(path);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || !follow) return true;
+  const std::optional<ReparseTarget> reparse = ReadReparsePoint(path);
+  if (!reparse) return false;
+  std::wstring target;
+  switch (reparse->kind) {
+    case ReparseKind::SymbolicLink:
+      target = SymbolicLinkPath(path, *reparse);
+      break;
+    case ReparseKind::MountPoint:
+      target = ToUtf16(reparse->target);
+      break;
+    case ReparseKind::OtherLink:
+      return false;
+    case ReparseKind::NotALink:
+      // A compressed, deduplicated or cloud file: no link at all, but the file itself.
+      return true;
+  }
+  return SearchFindsFile(target) && Exists(target, false);
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
+bool MakeFolders(std::wstring folder) {
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.empty() || IsFolder(folder)) return true;
+  if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND) {
+    const std::wstring parent = FolderOf(folder);
+    if (parent.empty() || parent == folder || !MakeFolders(parent)) return false;
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
+    error = ::GetLastError();
+  }
+  return error == ERROR_ALREADY_EXISTS && IsFolder(folder);
+}
+
+[[noreturn]] void ThrowCreateError(const std::string& path, DWORD code) {
+  throw launch::FileCreateError(path, SystemErrorText(static_cast<int>(code)));
+}
+
+void Store(const std::string& path, std::string_view bytes, const StoreFaults* faults) {
+  const std::string folder = launch::FolderPart(path);
+  if (!MakeFolders(ToUtf16(folder))) throw launch::CreateDirectoryError(folder);
+
+  // The link stays; its target is what gets replaced.
+  std::wstring target = ToUtf16(path);
+  for (int links = 0;; ++links) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      break;
+    const std::optional<ReparseTarget> reparse = ReadReparsePoint(target);
+    if (!reparse || reparse->kind != ReparseKind::SymbolicLink) break;
+    if (links == kMaxLinks) ThrowCreateError(path, ERROR_CANT_RESOLVE_FILENAME);
+    target = SymbolicLinkPath(target, *reparse);
+  }
+
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists) {
+    // The read-only attribute binds every program, an administrator's too; refused before anything
+    // else, as the system itself refuses it (wine running as root would not).
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowCreateError(path, ERROR_ACCESS_DENIED);
+    // Opened for writing and shared with nobody, the target refuses exactly where writing it in place
+    // would: a folder, a file that another program holds open, a file the user may not write.
+    const Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.Valid()) ThrowCreateError(path, ::GetLastError());
+  }
+  const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
+                            : 0;
+
+  // A fixed name, so that one left by a store that was killed is replaced by the next store.
+  TemporaryFile temporary(target + L".tmp");
+  ::DeleteFileW(temporary.Path().c_str());
+  Handle file(::CreateFileW(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    temporary.Keep();  // not ours: creating it failed
+    ThrowCreateError(path, error);
+  }
+
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    std::size_t chunk = std::min<std::size_t>(bytes.size() - written, 1 << 20);
+    if (faults != nullptr && faults->disk_space)
+      chunk = *faults->disk_space > written ? std::min(chunk, *faults->disk_space - written) : 0;
+    DWORD n = 0;
+    if (chunk == 0 ||
+        !::WriteFile(file.Get(), bytes.data() + written, static_cast<DWORD>(chunk), &n, nullptr) || n == 0)
+      throw launch::StreamWriteError();
+    written += n;
+  }
+  if (!::FlushFileBuffers(file.Get()) || !file.Close()) throw launch::StreamWriteError();
+
+  if (faults != nullptr && faults->before_replace) faults->before_replace();
+  if (!::MoveFileExW(temporary.Path().c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ThrowCreateError(path, ::GetLastError());
+  temporary.Keep();
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) { return Exists(ToUtf16(path), true); }
+
+std::optional<std::string> ReadFileIfExists(const std::string& path) {
+  if (!FileExists(path)) return std::nullopt;
+  const Handle file(::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(::GetLastError())));
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr))
+      throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(::GetLastError())));
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) { Store(path, bytes, nullptr); }
+
+void ReplaceFileWithFaults(const std::string& path, std::string_view bytes, const StoreFaults& faults) {
+  Store(path, bytes, &faults);
+}
+
+std::string SystemErrorText(int code) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const std::unique_ptr<wchar_t, decltype(&::LocalFree)> owned(text, &::LocalFree);
+  if (n == 0) return "Unknown error " + std::to_string(code);
+  std::wstring_view message(text, n);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n')) message.remove_suffix(1);
+  return FromUtf16(message);
+}
+
+}  // namespace sys

@@ -1,0 +1,46 @@
+#include "system/process.h"
+
+#include <windows.h>
+
+#include "system/files.h"
+#include "system/win32/utf16.h"
+
+namespace sys {
+
+namespace {
+
+// Closes the process handle and then the thread handle of a start, whatever happened.
+class StartedHandles {
+ public:
+  explicit StartedHandles(PROCESS_INFORMATION& info) : info_(info) {}
+  StartedHandles(const StartedHandles&) = delete;
+  StartedHandles& operator=(const StartedHandles&) = delete;
+  ~StartedHandles() {
+    if (info_.hProcess) CloseHandle(info_.hProcess);
+    if (info_.hThread) CloseHandle(info_.hThread);
+  }
+
+ private:
+  PROCESS_INFORMATION& info_;
+};
+
+}  // namespace
+
+bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
+                  std::string& error_text) {
+  const std::wstring application = ToUtf16(path);
+  // CreateProcessW may write into its command line, so it gets a copy of its own.
+  std::wstring command_copy = ToUtf16(command);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  const StartedHandles handles(info);
+  const BOOL created =
+      CreateProcessW(application.c_str(), command_copy.data(), nullptr, nullptr, FALSE,
+                     priority_class | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
+  if (created) return true;
+  error_text = SystemErrorText(static_cast<int>(GetLastError()));
+  return false;
+}
+
+}  // namespace sys

@@ -1,0 +1,76 @@
+#include "ui/form.h"
+
+#include "launch/command_line.h"
+#include "launch/locations.h"
+#include "system/process.h"
+#include "ui/settings_io.h"
+
+namespace ui {
+
+using launch::Setting;
+
+TVornaForm::TVornaForm(View& view, Host& host) : view_(view), host_(host) {}
+
+void TVornaForm::FormCreate() {
+  CmdTail = launch::GetCmdLineTail(host_.CommandLine());
+  const std::string executable = host_.ExecutablePath();
+  ExeDir = launch::FolderPart(executable);
+  host_.SetCurrentFolder(ExeDir);
+  IniName = launch::ChangeExtension(launch::FileNamePart(executable), launch::kSettingsExtension);
+  if (!host_.FileExists(SettingsPath())) WriteSettings();
+  ReadSettings();
+}
+
+void TVornaForm::FormShow() {
+  // Shift is asked only when it matters, so a plain start pays nothing for it.
+  if (view_.Flag(Setting::Autostart) && !host_.ShiftHeld()) RunWork();
+}
+
+void TVornaForm::FormClose(CloseAction& /*action*/) { WriteSettings(); }
+
+void TVornaForm::Button1Click() { RunWork(); }
+
+void TVornaForm::RunWork() {
+  const std::string game_path = ExeDir + std::string(launch::kGameFileName);
+  if (!host_.FileExists(game_path)) {
+    ShowBoxWithWindowDisabled("File vorna.exe not found!");
+    return;
+  }
+  GetRunParams();
+  const std::string command = launch::AssembleCommandLine(ExeDir, RunParams, CmdTail);
+  std::string error_text;
+  if (!host_.StartProcess(game_path, command, sys::kNormalPriorityClass, error_text)) {
+    // A game that could not be started is reported like a missing one: closing the window here
+    // would end the launcher as if the game ran.
+    ShowBoxWithWindowDisabled("Unable to start \"" + game_path + "\": " + error_text);
+    return;
+  }
+  view_.Close();
+}
+
+void TVornaForm::GetRunParams() {
+  RunFlags = launch::BuildRunFlags([this](Setting setting) { return view_.Flag(setting); });
+  ParseResText();
+  RunParams = launch::BuildRunParams(ResWidth, ResHeight, view_.Text(Setting::FPS),
+                                     view_.Text(Setting::Language), RunFlags);
+}
+
+void TVornaForm::ParseResText() {
+  const std::vector<std::string> items = launch::SplitResolution(view_.Text(Setting::Resolution));
+  ResWidth = launch::ListItem(items, 0);
+  ResHeight = launch::ListItem(items, 1);
+}
+
+void TVornaForm::ReadSettings() { ui::ReadSettings(view_, SettingsPath()); }
+
+void TVornaForm::WriteSettings() { ui::WriteSettings(view_, SettingsPath()); }
+
+void TVornaForm::ShowBoxWithWindowDisabled(const std::string& text) {
+  if (view_.Enabled()) view_.SetEnabled(false);
+  host_.ShowErrorBox(text, std::string(kMessageCaption));
+  if (!view_.Enabled()) view_.SetEnabled(true);
+}
+
+std::string TVornaForm::SettingsPath() const { return ExeDir + IniName; }
+
+}  // namespace ui

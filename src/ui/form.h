@@ -1,0 +1,83 @@
+// The launcher window's logic: its four event handlers and the launch request, toolkit-free. It
+// reaches the controls only through a View and the system only through a Host, so the Win32 and the
+// Qt window share it, and it runs as well against a view that holds plain values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/host.h"
+#include "ui/view.h"
+
+namespace ui {
+
+// The caption of the launcher's own message boxes.
+inline constexpr std::string_view kMessageCaption = "Vorna Launcher";
+
+// What closing the window does after the close handler; the main window is always closed with Free,
+// which ends the program.
+enum class CloseAction { None, Hide, Free, Minimize };
+
+// None of the methods catches an error: what the operations they call throw (launch::LaunchError
+// and its kinds, std::bad_alloc) passes through to the handler's caller, the program frame, which
+// reports it. The texts below keep whatever a failed step had already set.
+class TVornaForm {
+ public:
+  TVornaForm(View& view, Host& host);
+  TVornaForm(const TVornaForm&) = delete;
+  TVornaForm& operator=(const TVornaForm&) = delete;
+
+  // The creation handler: CmdTail from the raw command line; ExeDir, the folder of the executable,
+  // made the current folder (a refusal ignored); IniName, the executable's name with ".ini"; then,
+  // when no file is at the settings path, WriteSettings creates it from the controls; then
+  // ReadSettings. Throws what the settings operations throw; the steps after the failing one are
+  // skipped.
+  void FormCreate();
+
+  // The showing handler: RunWork when Autostart is checked, unless a Shift key is held (then the run
+  // goes on with the window; Autostart stays checked). Throws what RunWork throws.
+  void FormShow();
+
+  // The close handler: WriteSettings; `action` is left as it came. Throws what WriteSettings throws.
+  void FormClose(CloseAction& action);
+
+  // Button1's click handler: RunWork. Throws what RunWork throws.
+  void Button1Click();
+
+  // The launch request. The game ExeDir + "vorna.exe" missing: the window is disabled (if enabled),
+  // the box "File vorna.exe not found!" is shown, the window is enabled again (if disabled); nothing
+  // else. Present: GetRunParams, the command line assembled, the game started at normal priority,
+  // and the window closed (which stores the settings and ends the program). When the system cannot
+  // start it, the same as a missing game with the box "Unable to start \"PATH\": TEXT" and the
+  // window stays open. Throws the list-index error of GetRunParams before anything is started.
+  void RunWork();
+
+  // RunFlags from the flags, ParseResText, then RunParams. Throws launch::ListIndexError when the
+  // resolution yields fewer than two items (RunFlags already rebuilt; ResHeight and RunParams kept).
+  void GetRunParams();
+
+  // ResWidth and ResHeight, items 0 and 1 of the split resolution text. Throws
+  // launch::ListIndexError(0) with no item (nothing changed) and (1) with one (ResWidth set).
+  void ParseResText();
+
+  // The nine settings from the settings file ExeDir + IniName into the controls, and back.
+  void ReadSettings();
+  void WriteSettings();
+
+  std::string CmdTail;
+  std::string ExeDir;
+  std::string IniName;
+  std::string RunFlags;
+  std::string ResWidth;
+  std::string ResHeight;
+  std::string RunParams;
+
+ private:
+  void ShowBoxWithWindowDisabled(const std::string& text);
+  std::string SettingsPath() const;
+
+  View& view_;
+  Host& host_;
+};
+
+}  // namespace ui

@@ -1,0 +1,129 @@
+#include "ui/program.h"
+
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "ui/form.h"
+
+namespace ui {
+
+std::string ErrorReportText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && text.back() != '.') text += '.';
+  text += "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+  return text;
+}
+
+namespace {
+
+// The host as the form sees it inside the frame: the boxes come from the toolkit, which on POSIX is
+// the only thing that can show one.
+class FrameHost : public Host {
+ public:
+  FrameHost(Host& host, Toolkit& toolkit) : host_(host), toolkit_(toolkit) {}
+
+  std::string CommandLine() const override { return host_.CommandLine(); }
+  std::string ExecutablePath() const override { return host_.ExecutablePath(); }
+  bool SetCurrentFolder(const std::string& folder) override { return host_.SetCurrentFolder(folder); }
+  bool FileExists(const std::string& path) const override { return host_.FileExists(path); }
+  bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
+                    std::string& error_text) override {
+    return host_.StartProcess(path, command, priority_class, error_text);
+  }
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    toolkit_.ShowErrorBox(text, caption);
+  }
+  bool ShiftHeld() const override { return host_.ShiftHeld(); }
+  bool IsFirstInstance(const std::string& name) override { return host_.IsFirstInstance(name); }
+  void Beep() override { host_.Beep(); }
+  [[noreturn]] void ExitNow() override {
+    host_.ExitNow();
+    std::abort();  // not reached; a virtual call does not tell the compiler so
+  }
+
+ private:
+  Host& host_;
+  Toolkit& toolkit_;
+};
+
+class Frame : public WindowEvents {
+ public:
+  Frame(Toolkit& toolkit, Host& host) : toolkit_(toolkit), host_(host, toolkit) {}
+
+  void CreateForm(View& view) {
+    form_.emplace(view, host_);
+    Guarded([this] { form_->FormCreate(); });
+  }
+
+  void Showing() override {
+    Guarded([this] {
+      if (form_) form_->FormShow();
+    });
+  }
+
+  void CloseRequested() override {
+    CloseAction action = CloseAction::Free;
+    const bool closed = Guarded([this, &action] {
+      if (form_) form_->FormClose(action);
+    });
+    // A close whose handler raised is abandoned: the window stays and a later close tries again.
+    if (closed && action == CloseAction::Free) toolkit_.Quit();
+  }
+
+  void LaunchClicked() override {
+    Guarded([this] {
+      if (form_) form_->Button1Click();
+    });
+  }
+
+ private:
+  // Runs `handler`; answers whether it returned without raising.
+  template <typename Handler>
+  bool Guarded(Handler&& handler) {
+    try {
+      handler();
+      return true;
+    } catch (const std::exception& error) {
+      Report(error.what());
+      return false;
+    }
+  }
+
+  void Report(const char* message) {
+    // A second error while a report is open: no second report, the program ends.
+    if (report_open_) host_.ExitNow();
+    report_open_ = true;
+    ReportAnswer answer = ReportAnswer::Abort;
+    try {
+      answer = toolkit_.ShowErrorReport(ErrorReportText(message));
+    } catch (const std::exception&) {
+      host_.ExitNow();
+    }
+    report_open_ = false;
+    if (answer == ReportAnswer::Abort) host_.ExitNow();
+  }
+
+  Toolkit& toolkit_;
+  FrameHost host_;
+  std::optional<TVornaForm> form_;
+  bool report_open_ = false;
+};
+
+}  // namespace
+
+int RunProgram(Toolkit& toolkit, Host& host) {
+  if (!host.IsFirstInstance(std::string(kInstanceName))) {
+    host.Beep();
+    return 0;
+  }
+  toolkit.Start();
+  Frame frame(toolkit, host);
+  View& view = toolkit.CreateWindow(frame);
+  frame.CreateForm(view);
+  toolkit.ShowWindow();
+  toolkit.Run();
+  return 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+// The program frame: the launcher's whole life from the instance check to the end, the window's
+// close operation and the error report, written once for every toolkit. A toolkit supplies only the
+// window, the boxes and the event loop (toolkit.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/host.h"
+#include "ui/toolkit.h"
+
+namespace ui {
+
+// The machine-wide lock that only one launcher holds.
+inline constexpr std::string_view kInstanceName = "Vorna_Launcher_7700457";
+
+// The error report's text for an error whose message is `message`: the message with a full stop
+// appended unless it is empty or already ends with one, a blank line, then "Press OK to ignore and
+// risk data corruption." and "Press Abort to kill the program." on a line each; line breaks are
+// CR LF. Never throws (but bad_alloc).
+std::string ErrorReportText(std::string_view message);
+
+// Runs the launcher and answers its exit code, which is always 0.
+//
+// Another launcher holding the lock: one beep and 0, nothing else. Otherwise: the toolkit starts,
+// the window is created and TVornaForm's FormCreate runs, the window is shown (FormShow runs before
+// it becomes visible), and the event loop runs until the window's close operation ends it.
+// The close operation (the user's close and View::Close alike) runs FormClose and ends the loop only
+// when FormClose did not raise. Every handler runs inside one guard: an error it raises (any
+// std::exception) skips the rest of that handler and is shown by Toolkit::ShowErrorReport with
+// ErrorReportText; on Ok the program goes on, on Abort the process ends at once through
+// Host::ExitNow, without FormClose. An error raised while a report is open ends the process the same
+// way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox.
+// Throws only what the toolkit's Start, CreateWindow, ShowWindow and Run throw outside the events.
+int RunProgram(Toolkit& toolkit, Host& host);
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#include "ui/qt/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/qt/module.h"
+
+namespace ui {
+namespace {
+
+[[noreturn]] void EndWithoutModule(const char* reason) {
+  std::fprintf(stderr, "launcher: cannot load the window module: %s\n", reason ? reason : "unknown reason");
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+// The module's toolkit together with the library that holds its code.
+class ModuleToolkit final : public Toolkit {
+ public:
+  explicit ModuleToolkit(void* library) : library_(library) {}
+  ModuleToolkit(const ModuleToolkit&) = delete;
+  ModuleToolkit& operator=(const ModuleToolkit&) = delete;
+  ~ModuleToolkit() override {
+    toolkit_.reset();
+    // Qt's libraries cannot be unloaded once an application has run; the module was opened with
+    // RTLD_NODELETE, so this only gives the handle back.
+    dlclose(library_);
+  }
+
+  std::unique_ptr<Toolkit>& Inner() { return toolkit_; }
+
+  void Start() override { toolkit_->Start(); }
+  View& CreateWindow(WindowEvents& events) override { return toolkit_->CreateWindow(events); }
+  void ShowWindow() override { toolkit_->ShowWindow(); }
+  void Run() override { toolkit_->Run(); }
+  void Quit() override { toolkit_->Quit(); }
+  ReportAnswer ShowErrorReport(const std::string& text) override { return toolkit_->ShowErrorReport(text); }
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    toolkit_->ShowErrorBox(text, caption);
+  }
+
+ private:
+  void* library_;
+  std::unique_ptr<Toolkit> toolkit_;
+};
+
+}  // namespace
+
+std::unique_ptr<Toolkit> LoadQtModule(const std::string& path) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!library) EndWithoutModule(dlerror());
+  auto toolkit = std::make_unique<ModuleToolkit>(library);
+  dlerror();
+  void* entry = dlsym(library, kQtModuleEntry);
+  if (!entry) EndWithoutModule(dlerror());
+  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner());
+  if (!toolkit->Inner()) EndWithoutModule("the module created no toolkit");
+  return toolkit;
+}
+
+}  // namespace ui

@@ -1,0 +1,17 @@
+// Loading the window module (module.h) into the launcher.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+// Loads the module at `path` and answers the toolkit it creates, not yet started; the module stays
+// loaded while the toolkit lives. A module that is missing or cannot be loaded (not a library, no
+// entry point, a library it needs is missing) ends the program: the reason goes to the standard
+// error and the process exits at once with code 0, the launcher's exit code on every path.
+std::unique_ptr<Toolkit> LoadQtModule(const std::string& path);
+
+}  // namespace ui

@@ -1,0 +1,361 @@
+// The launcher window in Qt Widgets, built from kLayout, and the toolkit around it.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "launch/settings.h"
+#include "ui/layout.h"
+#include "ui/qt/interaction.h"
+#include "ui/qt/module.h"
+#include "ui/toolkit.h"
+#include "ui/view.h"
+
+namespace ui {
+namespace {
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A widget owned by its Qt parent, which deletes it with itself.
+template <class Widget, class... Args>
+Widget* MakeChild(QWidget* parent, Args&&... args) {
+  auto child = std::make_unique<Widget>(std::forward<Args>(args)..., parent);
+  return child.release();
+}
+
+// Sets environment variables for the lifetime of the object and puts the previous values back,
+// so that what is set for Qt's start-up does not reach the game, which inherits the environment.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        qputenv(name, *value);
+      else
+        qunsetenv(name);
+    }
+  }
+  void Set(const char* name, std::optional<QByteArray> value) {
+    saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    if (value)
+      qputenv(name, *value);
+    else
+      qunsetenv(name);
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// The platform's look with the launcher's tooltip delay.
+class LauncherStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return kTooltipInitialMs;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+// Runs a Qt slot or event handler. The frame's handlers report their own errors and throw nothing;
+// anything that still arrives here would otherwise unwind through Qt, which cannot survive it, so
+// the program ends the way the error report's Abort ends it: at once, with exit code 0.
+template <class Handler>
+void Guarded(Handler&& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "launcher: %s\n", error.what());
+    std::_Exit(0);
+  } catch (...) {
+    std::fprintf(stderr, "launcher: unknown error\n");
+    std::_Exit(0);
+  }
+}
+
+class LauncherWindow final : public QWidget, public View {
+ public:
+  explicit LauncherWindow(WindowEvents& events);
+
+  bool Flag(launch::Setting setting) const override { return CheckBox(setting)->isChecked(); }
+  void SetFlag(launch::Setting setting, bool checked) override { CheckBox(setting)->setChecked(checked); }
+  std::string Text(launch::Setting setting) const override {
+    return ComboBox(setting)->currentText().toStdString();
+  }
+  void SetText(launch::Setting setting, const std::string& text) override;
+  bool Enabled() const override { return isEnabled(); }
+  void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  void Close() override { events_.CloseRequested(); }
+
+  // Centres the window, frame included, on the primary screen.
+  void Place();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  QWidget* ControlOf(launch::Setting setting) const;
+  QCheckBox* CheckBox(launch::Setting setting) const { return static_cast<QCheckBox*>(ControlOf(setting)); }
+  QComboBox* ComboBox(launch::Setting setting) const { return static_cast<QComboBox*>(ControlOf(setting)); }
+
+  WindowEvents& events_;
+  std::array<QWidget*, kLayout.size()> controls_{};
+  // The frame the last placing assumed; an X11 window manager tells the real one only after the
+  // window is mapped, and the window is placed once more when it does.
+  std::optional<QMargins> placed_frame_;
+  bool frame_settled_ = false;
+};
+
+LauncherWindow::LauncherWindow(WindowEvents& events)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      events_(events) {
+  setObjectName(ToQString(kWindowClass).mid(1));  // "VornaForm", the window's designer name
+  setWindowTitle(ToQString(kWindowTitle));
+  setFixedSize(kClientWidth, kClientHeight);
+
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const ControlLayout& c = kLayout[i];
+    QWidget* parent = this;
+    int left = c.left;
+    int top = c.top;
+    if (c.parent >= 0) {
+      // Setting controls are placed relative to the group box's designed client area.
+      parent = controls_[static_cast<std::size_t>(c.parent)];
+      left += kGroupFrameSide;
+      top += kGroupFrameTop;
+    }
+    QWidget* control = nullptr;
+    switch (c.kind) {
+      case ControlKind::GroupBox: {
+        auto* box = MakeChild<QGroupBox>(parent, ToQString(c.caption));
+        box->setFocusPolicy(Qt::NoFocus);
+        control = box;
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* box = MakeChild<QCheckBox>(parent, ToQString(c.caption));
+        box->setTristate(false);
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->setChecked(launch::Info(*c.setting).default_value == "1");
+        control = box;
+        break;
+      }
+      case ControlKind::ComboBox: {
+        auto* list = MakeChild<QComboBox>(parent);
+        list->setEditable(true);
+        list->setCompleter(nullptr);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setMaxVisibleItems(kListVisibleEntries);
+        list->lineEdit()->setMaxLength(INT_MAX);
+        list->setFocusPolicy(Qt::StrongFocus);
+        const launch::SettingInfo& info = launch::Info(*c.setting);
+        for (std::string_view choice : info.choices) list->addItem(ToQString(choice));
+        control = list;
+        controls_[i] = list;
+        SetText(*c.setting, std::string(info.default_value));
+        break;
+      }
+      case ControlKind::Button: {
+        auto* button = MakeChild<QPushButton>(parent, ToQString(c.caption));
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(button, &QPushButton::clicked, this,
+                         [this] { Guarded([this] { events_.LaunchClicked(); }); });
+        control = button;
+        break;
+      }
+    }
+    control->setObjectName(ToQString(c.name));
+    control->setGeometry(left, top, c.width, c.height);
+    if (!c.hint.empty()) {
+      control->setToolTip(ToQString(c.hint));
+      control->setToolTipDuration(TooltipVisibleMs(c.hint));
+    }
+    controls_[i] = control;
+  }
+
+  // The table's order is the tab order; the group boxes take no focus.
+  QWidget* previous = nullptr;
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].kind == ControlKind::GroupBox) continue;
+    if (previous) QWidget::setTabOrder(previous, controls_[i]);
+    previous = controls_[i];
+  }
+}
+
+QWidget* LauncherWindow::ControlOf(launch::Setting setting) const {
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].setting == setting) return controls_[i];
+  }
+  return nullptr;  // unreachable: every setting has its control in kLayout
+}
+
+void LauncherWindow::SetText(launch::Setting setting, const std::string& text) {
+  QComboBox* list = ComboBox(setting);
+  const QString value = QString::fromStdString(text);
+  // An entry that matches exactly becomes the selected one, as picking it would; any other text
+  // is shown as it is.
+  const int index = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index >= 0) list->setCurrentIndex(index);
+  list->setEditText(value);
+}
+
+void LauncherWindow::Place() {
+  winId();  // the native window, so that the platform can tell its frame
+  const QMargins frame = windowHandle()->frameMargins();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen->geometry();
+  const Point place = CentredPlace(area.width(), area.height(), kClientWidth + frame.left() + frame.right(),
+                                   kClientHeight + frame.top() + frame.bottom());
+  move(area.x() + place.x, area.y() + place.y);  // a top-level window's position is its frame's
+  placed_frame_ = frame;
+}
+
+void LauncherWindow::closeEvent(QCloseEvent* event) {
+  // The frame decides whether the program ends; the window itself never closes on its own.
+  event->ignore();
+  Guarded([this] { events_.CloseRequested(); });
+}
+
+void LauncherWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (frame_settled_ || !placed_frame_ || !isVisible()) return;
+  Guarded([this] {
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame == *placed_frame_) return;
+    frame_settled_ = true;
+    Place();
+  });
+}
+
+class QtToolkit final : public Toolkit {
+ public:
+  QtToolkit() = default;
+  ~QtToolkit() override {
+    window_.reset();  // before the application it belongs to
+  }
+
+  void Start() override;
+  View& CreateWindow(WindowEvents& events) override;
+  void ShowWindow() override;
+  void Run() override;
+  void Quit() override;
+  ReportAnswer ShowErrorReport(const std::string& text) override;
+  void ShowErrorBox(const std::string& text, const std::string& caption) override;
+
+ private:
+  // QApplication keeps references to these for its lifetime. The launcher's own arguments belong
+  // to the game and are not given to Qt.
+  int argc_ = 1;
+  std::array<char, 9> arg0_{"launcher"};
+  std::array<char*, 2> argv_{arg0_.data(), nullptr};
+  std::unique_ptr<QApplication> application_;
+  std::unique_ptr<LauncherWindow> window_;
+  WindowEvents* events_ = nullptr;
+  bool running_ = false;
+  bool quit_requested_ = false;
+};
+
+void QtToolkit::Start() {
+  if (application_) return;
+  {
+    // Sizes are physical pixels at every screen scale: no scaling by the screen's DPI nor by the
+    // desktop's scale settings. Qt reads these once, while the application starts.
+    ScopedEnvironment environment;
+    environment.Set("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
+    environment.Set("QT_SCALE_FACTOR", std::nullopt);
+    environment.Set("QT_SCREEN_SCALE_FACTORS", std::nullopt);
+    application_ = std::make_unique<QApplication>(argc_, argv_.data());
+  }
+  QApplication::setApplicationName(QStringLiteral("vorna-launcher"));
+  QApplication::setApplicationDisplayName(ToQString(kWindowTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("vorna-launcher"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setStyle(std::make_unique<LauncherStyle>().release());  // the application owns its style
+  QIcon icon;
+  for (int size : {16, 32, 48, 256})
+    icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
+}
+
+View& QtToolkit::CreateWindow(WindowEvents& events) {
+  events_ = &events;
+  window_ = std::make_unique<LauncherWindow>(events);
+  return *window_;
+}
+
+void QtToolkit::ShowWindow() {
+  window_->Place();
+  events_->Showing();
+  window_->show();
+  WindowShown(*window_);
+}
+
+void QtToolkit::Run() {
+  if (!quit_requested_) {
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+  }
+  // The loop's last pass: what is already waiting is handled, nothing new is waited for.
+  QApplication::processEvents();
+}
+
+void QtToolkit::Quit() {
+  quit_requested_ = true;
+  if (running_) QApplication::exit(0);
+}
+
+ReportAnswer QtToolkit::ShowErrorReport(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, ToQString(kWindowTitle), QString::fromStdString(text),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+  QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::RejectRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);  // Escape and the box's close button answer OK
+  AwaitAnswer(box);
+  return box.clickedButton() == abort ? ReportAnswer::Abort : ReportAnswer::Ok;
+}
+
+void QtToolkit::ShowErrorBox(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok, nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  AwaitAnswer(box);
+}
+
+}  // namespace
+}  // namespace ui
+
+void VornaCreateQtToolkit(std::unique_ptr<ui::Toolkit>& toolkit) {
+  toolkit = std::make_unique<ui::QtToolkit>();
+}

@@ -1,0 +1,28 @@
+// The error report's box: the system's task dialog where there is one, a box of our own otherwise.
+// Both show `caption`, the error icon, `text` and the buttons "OK" (the default, access key O) and
+// "Abort"; Escape and the close button answer Ok. Both are modal to `owner` (may be null) and run
+// their own message loop until answered. Neither throws (but bad_alloc).
+#pragma once
+
+#include "ui/win32/win32_api.h"
+
+#include <optional>
+#include <string>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+// The report as a task dialog (comctl32 version 6, looked up at run time). Nullopt when the system
+// has no task dialog or could not show it; the caller then shows ShowOwnReportBox.
+std::optional<ReportAnswer> ShowTaskDialogReport(HWND owner, const std::wstring& caption,
+                                                 const std::wstring& text);
+
+// The report as a dialog box of our own, for systems without a task dialog.
+ReportAnswer ShowOwnReportBox(HWND owner, const std::wstring& caption, const std::wstring& text);
+
+// The two buttons' texts, shared by both boxes.
+inline constexpr const wchar_t* kReportOkText = L"&OK";
+inline constexpr const wchar_t* kReportAbortText = L"&Abort";
+
+}  // namespace ui

@@ -1,0 +1,364 @@
+#include "ui/win32/win32_toolkit.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include "system/win32/utf16.h"
+#include "ui/layout.h"
+#include "ui/win32/error_report.h"
+#include "ui/win32/handles.h"
+
+namespace ui {
+
+namespace {
+
+// Control ids start above the ids that the dialog manager sends for Enter and Escape (IDOK,
+// IDCANCEL), so neither ever reads as a control of ours.
+constexpr int kFirstControlId = 100;
+
+// No WS_CLIPCHILDREN: a group box draws only its frame and caption, and the window's own background
+// has to show through it.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+std::wstring Wide(std::string_view text) { return sys::ToUtf16(text); }
+
+[[noreturn]] void ThrowLastError(const char* what) {
+  throw std::runtime_error(std::string(what) + " failed: error " + std::to_string(GetLastError()));
+}
+
+// Where a control lies in the window's client area: a setting control's place is relative to its
+// group box's client area, which starts the frame's width in from the box's own place. All
+// controls are children of the window itself (a group box is no container in Win32: controls
+// inside one would send it their notifications and fall out of the dialog navigation).
+RECT ControlRect(const ControlLayout& control) {
+  int left = control.left;
+  int top = control.top;
+  if (control.parent >= 0) {
+    const ControlLayout& group = kLayout[static_cast<std::size_t>(control.parent)];
+    left += group.left + kGroupFrameSide;
+    top += group.top + kGroupFrameTop;
+  }
+  return {left, top, left + control.width, top + control.height};
+}
+
+std::size_t IndexOf(launch::Setting setting) {
+  for (std::size_t i = 0; i < kLayout.size(); ++i)
+    if (kLayout[i].setting == setting) return i;
+  std::terminate();  // every setting has its control: the layout table guarantees it
+}
+
+std::size_t IndexOf(std::string_view name) {
+  for (std::size_t i = 0; i < kLayout.size(); ++i)
+    if (kLayout[i].name == name) return i;
+  std::terminate();
+}
+
+}  // namespace
+
+// The launcher window: the view over its controls and the receiver of its messages.
+class Win32Window final : public View {
+ public:
+  Win32Window(HINSTANCE instance, ATOM window_class, const std::wstring& title, WindowEvents& events);
+
+  bool Flag(launch::Setting setting) const override {
+    return SendMessageW(Control(setting), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  void SetFlag(launch::Setting setting, bool checked) override {
+    SendMessageW(Control(setting), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  std::string Text(launch::Setting setting) const override {
+    HWND control = Control(setting);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return sys::FromUtf16(text);
+  }
+  void SetText(launch::Setting setting, const std::string& text) override {
+    SetWindowTextW(Control(setting), Wide(text).c_str());
+  }
+  bool Enabled() const override { return IsWindowEnabled(hwnd_); }
+  void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
+  void Close() override { events_.CloseRequested(); }
+
+  HWND Handle() const { return hwnd_; }
+  WindowEvents& Events() { return events_; }
+
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  HWND Control(launch::Setting setting) const { return controls_[IndexOf(setting)]; }
+  void BuildControls(HINSTANCE instance);
+  void SetUpList(HWND list, const ControlLayout& layout);
+  void AddTooltip(HINSTANCE instance, HWND control, std::string_view hint);
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+  WindowEvents& events_;
+  UniqueFont font_;  // declared before the window: it outlives the controls that draw with it
+  HWND hwnd_ = nullptr;
+  UniqueWindow window_;
+  std::array<HWND, kLayout.size()> controls_{};  // children (and tooltips owned) of the window
+  HWND button_ = nullptr;
+  HWND focus_ = nullptr;  // the control that gets the focus back when the window is activated
+};
+
+Win32Window::Win32Window(HINSTANCE instance, ATOM window_class, const std::wstring& title,
+                         WindowEvents& events)
+    : events_(events), font_(CreateMessageFont()) {
+  window_.reset(CreateWindowExW(0, MAKEINTATOM(window_class), title.c_str(), kWindowStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this));
+  if (!window_) ThrowLastError("CreateWindowExW");
+
+  // The client area is the designed size whatever the system's frame and caption measure.
+  RECT frame{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  BuildControls(instance);
+}
+
+void Win32Window::BuildControls(HINSTANCE instance) {
+  // Creation order is the tab order: each control goes below the ones made before it.
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const ControlLayout& layout = kLayout[i];
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    const wchar_t* control_class = WC_BUTTONW;
+    switch (layout.kind) {
+      case ControlKind::GroupBox:
+        style |= BS_GROUPBOX;
+        break;
+      case ControlKind::CheckBox:
+        style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+        break;
+      case ControlKind::ComboBox:
+        // Editable, unsorted; no completion (a plain combo box has none).
+        control_class = WC_COMBOBOXW;
+        style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+        break;
+      case ControlKind::Button:
+        style |= BS_PUSHBUTTON | WS_TABSTOP;  // not the default button
+        break;
+    }
+    const RECT place = ControlRect(layout);
+    HWND control = CreateWindowExW(0, control_class, Wide(layout.caption).c_str(), style, place.left,
+                                   place.top, place.right - place.left, place.bottom - place.top, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
+                                   instance, nullptr);
+    if (!control) ThrowLastError("CreateWindowExW");
+    controls_[i] = control;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (layout.kind == ControlKind::ComboBox) SetUpList(control, layout);
+    if (layout.setting && launch::Info(*layout.setting).kind == launch::SettingKind::Flag)
+      SetFlag(*layout.setting, launch::Info(*layout.setting).default_value == "1");
+    if (!layout.hint.empty()) AddTooltip(instance, control, layout.hint);
+  }
+  button_ = controls_[IndexOf("Button1")];
+  focus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+}
+
+void Win32Window::SetUpList(HWND list, const ControlLayout& layout) {
+  const launch::SettingInfo& info = launch::Info(*layout.setting);
+  int selected = CB_ERR;
+  for (std::string_view choice : info.choices) {
+    const auto index = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(choice).c_str()));
+    if (choice == info.default_value) selected = static_cast<int>(index);
+  }
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  if (selected == CB_ERR) SetWindowTextW(list, Wide(info.default_value).c_str());
+  SendMessageW(list, CB_LIMITTEXT, 0, 0);  // no length limit
+
+  // Eight entries at a time: the common controls' own setting, and the dropped-down height for
+  // the systems that size the list from the window's height instead.
+  SendMessageW(list, CB_SETMINVISIBLE, kListVisibleEntries, 0);
+  const auto entry = SendMessageW(list, CB_GETITEMHEIGHT, 0, 0);
+  if (entry > 0) {
+    const int dropped = layout.height + kListVisibleEntries * static_cast<int>(entry) + 2;
+    SetWindowPos(list, nullptr, 0, 0, layout.width, dropped, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The closed list's height follows its font; bring it to the designed height through the text
+  // field's height. Systems differ in how the field's height maps to the list's (Wine answers a
+  // field 2 pixels higher than it was set to), so measure and correct until it fits.
+  auto closed_height = [list] {
+    RECT closed{};
+    GetWindowRect(list, &closed);
+    return static_cast<int>(closed.bottom - closed.top);
+  };
+  auto field = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4 && field > 0 && closed_height() != layout.height; ++attempt) {
+    field += layout.height - closed_height();
+    SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+void Win32Window::AddTooltip(HINSTANCE instance, HWND control, std::string_view hint) {
+  // A tooltip window of its own per control: how long a tip stays is a setting of the tooltip
+  // window, and each hint has its own time.
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                             instance, nullptr);
+  if (!tip) ThrowLastError("CreateWindowExW");
+  std::wstring text = Wide(hint);
+  auto add = [&](HWND tool) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = hwnd_;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = text.data();
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  };
+  add(control);
+  // A list's text field is a window of its own on top of the list: it needs the hint too.
+  COMBOBOXINFO list{};
+  list.cbSize = sizeof list;
+  if (GetComboBoxInfo(control, &list) && list.hwndItem) add(list.hwndItem);
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(kTooltipInitialMs, 0));
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(TooltipVisibleMs(hint), 0));
+}
+
+LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+  // No exception may unwind through the system's frames. The frame's handlers report their own
+  // errors, so one that arrives here could not be reported: end as every other path ends.
+  try {
+    return self->OnMessage(message, wparam, lparam);
+  } catch (const std::exception& error) {
+    MessageBoxW(nullptr, Wide(error.what()).c_str(), Wide(kWindowTitle).c_str(), MB_ICONERROR | MB_OK);
+  } catch (...) {
+  }
+  ExitProcess(0);
+}
+
+LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lparam) == button_ && HIWORD(wparam) == BN_CLICKED) {
+        events_.LaunchClicked();
+        return 0;
+      }
+      // Enter, as the dialog manager reports it: it presses the button only when the button has
+      // the focus, since there is no default button. Escape (IDCANCEL) does nothing.
+      if (LOWORD(wparam) == IDOK && lparam == 0 && GetFocus() == button_) {
+        events_.LaunchClicked();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:  // the close button, Alt+F4, the system menu's Close
+      events_.CloseRequested();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) focus_ = focus;
+      } else if (focus_ && IsWindow(focus_)) {
+        SetFocus(focus_);
+      }
+      return 0;
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance, int show_command)
+    : instance_(instance), show_command_(show_command) {}
+
+Win32Toolkit::~Win32Toolkit() {
+  window_.reset();
+  if (window_class_) UnregisterClassW(MAKEINTATOM(window_class_), instance_);
+}
+
+void Win32Toolkit::Start() {
+  title_ = Wide(kWindowTitle);
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+  large_icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                              GetSystemMetrics(SM_CYICON), LR_SHARED));
+  small_icon_ =
+      static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+View& Win32Toolkit::CreateWindow(WindowEvents& events) {
+  if (!window_class_) {
+    const std::wstring class_name = Wide(kWindowClass);
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = Win32Window::Procedure;
+    window_class.hInstance = instance_;
+    window_class.hIcon = large_icon_;
+    window_class.hIconSm = small_icon_;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = class_name.c_str();
+    window_class_ = RegisterClassExW(&window_class);
+    if (!window_class_) ThrowLastError("RegisterClassExW");
+  }
+  window_ = std::make_unique<Win32Window>(instance_, window_class_,
+                                          title_.empty() ? Wide(kWindowTitle) : title_, events);
+  return *window_;
+}
+
+void Win32Toolkit::ShowWindow() {
+  HWND hwnd = window_->Handle();
+  RECT frame{};
+  GetWindowRect(hwnd, &frame);
+  const Point place = CentredPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                   frame.right - frame.left, frame.bottom - frame.top);
+  SetWindowPos(hwnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  window_->Events().Showing();
+  ::ShowWindow(hwnd, show_command_);
+}
+
+void Win32Toolkit::Run() {
+  HWND hwnd = window_ ? window_->Handle() : nullptr;
+  auto dispatch = [hwnd](MSG& message) {
+    // The dialog manager's keys in a plain window: Tab and Shift+Tab walk the controls.
+    if (hwnd && IsDialogMessageW(hwnd, &message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  };
+  MSG message{};
+  while (!quit_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) return;  // WM_QUIT: the thread is told to end
+    dispatch(message);
+  }
+  // The messages already waiting, then no more.
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return;
+    dispatch(message);
+  }
+}
+
+void Win32Toolkit::Quit() {
+  quit_ = true;
+  // Wakes the loop if Quit came from outside a message it dispatched.
+  if (window_) PostMessageW(window_->Handle(), WM_NULL, 0, 0);
+}
+
+ReportAnswer Win32Toolkit::ShowErrorReport(const std::string& text) {
+  HWND owner = GetActiveWindow();
+  const std::wstring caption = title_.empty() ? Wide(kWindowTitle) : title_;
+  const std::wstring wide_text = Wide(text);
+  if (const std::optional<ReportAnswer> answer = ShowTaskDialogReport(owner, caption, wide_text))
+    return *answer;
+  return ShowOwnReportBox(owner, caption, wide_text);
+}
+
+void Win32Toolkit::ShowErrorBox(const std::string& text, const std::string& caption) {
+  MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_ICONERROR | MB_OK);
+}
+
+}  // namespace ui

@@ -1,0 +1,88 @@
+#include "launch/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace launch {
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+// All the bytes of a literal, NULs included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+TEST(DecodeUtf8, KeepsWellFormedTextAndReplacesEachIllFormedPart) {
+  const Case cases[] = {
+      {"plain ASCII =;[]", "plain ASCII =;[]"},
+      {"\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
+       "\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
+      {Bytes("a\0b"), Bytes("a\0b")},
+      {"\x80", kFffd},  // continuation byte alone
+      {"a\xFF"
+       "b",
+       "a" + kFffd + "b"},                                  // never valid
+      {"\xC0\xAF", kFffd + kFffd},                          // overlong "/"
+      {"\xC1\xBF", kFffd + kFffd},                          // overlong
+      {"\xE0\x80\xAF", kFffd + kFffd + kFffd},              // overlong three-byte form
+      {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // an encoded surrogate
+      {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
+      {"\xF5\x80", kFffd + kFffd},
+      {"\xE2\x82"
+       "A",
+       kFffd + "A"},            // cut short: one replacement for the part
+      {"\xF0\x9F\x98", kFffd},  // cut short at the end
+      {"\xF0\x9F\x98"
+       "\xF0\x9F\x98\x80",
+       kFffd + "\xF0\x9F\x98\x80"},
+      {"\xC3", kFffd},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << testing::PrintToString(c.in);
+}
+
+TEST(DecodeUtf16, ReadsBothByteOrdersAndReplacesUnpairedSurrogates) {
+  struct Utf16Case {
+    std::string little_endian;
+    std::string out;
+  };
+  const Utf16Case cases[] = {
+      {Bytes("A\0\xE4\0\xAC\x20"), "A\xC3\xA4\xE2\x82\xAC"},
+      {Bytes("\x3D\xD8\x00\xDE"), "\xF0\x9F\x98\x80"},  // surrogate pair
+      {Bytes("\x3D\xD8"
+             "A\0"),
+       kFffd + "A"},  // high surrogate, then no low
+      {Bytes("\x00\xDE"
+             "A\0"),
+       kFffd + "A"},                        // low surrogate alone
+      {Bytes("A\0\x3D\xD8"), "A" + kFffd},  // high surrogate at the end
+      {Bytes("\x3D\xD8\x3D\xD8\x00\xDE"), kFffd + "\xF0\x9F\x98\x80"},
+      {Bytes("A\0B"), "A" + kFffd},         // odd last byte
+      {Bytes("\xFF\xFE"), "\xEF\xBB\xBF"},  // a mark is a character here
+      {Bytes("\0\0"), Bytes("\0")},
+  };
+  for (const Utf16Case& c : cases) {
+    EXPECT_EQ(DecodeUtf16(c.little_endian, false), c.out) << testing::PrintToString(c.little_endian);
+    std::string big_endian = c.little_endian;
+    for (std::size_t i = 0; i + 1 < big_endian.size(); i += 2) std::swap(big_endian[i], big_endian[i + 1]);
+    EXPECT_EQ(DecodeUtf16(big_endian, true), c.out) << testing::PrintToString(big_endian);
+  }
+}
+
+TEST(EncodeUtf16, WritesCodeUnitsInTheByteOrderAskedFor) {
+  const std::string text = "A\xC3\xA4\r\n\xF0\x9F\x98\x80";
+  EXPECT_EQ(EncodeUtf16(text, false), Bytes("A\0\xE4\0\r\0\n\0\x3D\xD8\x00\xDE"));
+  EXPECT_EQ(EncodeUtf16(text, true), Bytes("\0A\0\xE4\0\r\0\n\xD8\x3D\xDE\x00"));
+  EXPECT_EQ(EncodeUtf16("a\xFF", false), Bytes("a\0\xFD\xFF"));
+  EXPECT_EQ(DecodeUtf16(EncodeUtf16(text, true), true), text);
+}
+
+}  // namespace
+}  // namespace launch

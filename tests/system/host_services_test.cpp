@@ -1,0 +1,88 @@
+#include "system/host_services.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "launch/arguments.h"
+#include "system/support.h"
+
+namespace {
+
+using namespace test;
+
+struct Self {
+  std::string command_line;
+  std::string executable_path;
+};
+
+// What the service helper at `program` reports of itself when started with `arguments` after
+// "self OUT".
+Self AskSelf(const fs::path& program, const fs::path& out, const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments{"self", Utf8(out)};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  Child child(program, arguments);
+  EXPECT_EQ(child.Wait(), 0);
+  std::istringstream lines(ReadWhole(out));
+  Self self;
+  std::getline(lines, self.command_line);
+  std::getline(lines, self.executable_path);
+  return self;
+}
+
+TEST(HostServices, TheCommandLineIsTheRawTextAndThePathTheWholePath) {
+  const TempFolder folder;
+  const std::vector<std::string> extra = {"-x",         "",       "a b",
+                                          "say \"hi\"", "back\\", "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD"};
+  const fs::path out = folder.path() / "self.txt";
+  const Self self = AskSelf(ServiceHelperPath(), out, extra);
+  // Windows: the starter wrote exactly this text; POSIX: the argv joined by the same rules.
+  std::vector<std::string> argv{Utf8(ServiceHelperPath()), "self", Utf8(out)};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  EXPECT_EQ(self.command_line, launch::JoinCommandLine(argv));
+  EXPECT_TRUE(fs::equivalent(Path(self.executable_path), ServiceHelperPath())) << self.executable_path;
+}
+
+// Longer than the 255 characters that an old-style path query keeps, short enough for Windows to
+// start a program there at all.
+TEST(HostServices, TheExecutablePathIsNotCutAfter255Characters) {
+  const TempFolder folder;
+  const std::string file_name = Utf8(ServiceHelperPath().filename());
+  const std::size_t padding = 258 - Utf8(folder.path() / "").size() - 1 - file_name.size();
+  const fs::path deep = folder.path() / std::string(padding, 'p');
+  fs::create_directories(deep);
+  const fs::path program = deep / file_name;
+  fs::copy_file(ServiceHelperPath(), program);
+  ASSERT_EQ(Utf8(program).size(), 258u);
+  const Self self = AskSelf(program, folder.path() / "self.txt", {});
+  EXPECT_EQ(self.executable_path, Utf8(program));
+}
+
+TEST(HostServices, SetCurrentFolderRefusesEmptyAndMissingFolders) {
+  const TempFolder folder;
+  const fs::path saved = fs::current_path();
+  EXPECT_FALSE(sys::SetCurrentFolder(""));
+  EXPECT_EQ(fs::current_path(), saved);
+  EXPECT_FALSE(sys::SetCurrentFolder(Utf8(folder.path() / "missing")));
+  EXPECT_EQ(fs::current_path(), saved);
+  const fs::path target = folder.path() / "Hry \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";
+  fs::create_directory(target);
+  EXPECT_TRUE(sys::SetCurrentFolder(Utf8(target / "")));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), target));
+  fs::current_path(saved);
+}
+
+TEST(HostServices, ExitNowEndsWithCodeZeroAndRunsNoExitRoutine) {
+  const TempFolder folder;
+  const fs::path normal_marker = folder.path() / "normal";
+  Child normal(ServiceHelperPath(), {"exit", Utf8(normal_marker)});
+  EXPECT_EQ(normal.Wait(), 3);
+  EXPECT_TRUE(fs::exists(normal_marker)) << "control: a normal end runs the exit routine";
+
+  const fs::path now_marker = folder.path() / "now";
+  Child now(ServiceHelperPath(), {"exit-now", Utf8(now_marker)});
+  EXPECT_EQ(now.Wait(), 0);
+  EXPECT_FALSE(fs::exists(now_marker));
+}
+
+}  // namespace

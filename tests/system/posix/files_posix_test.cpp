@@ -1,0 +1,161 @@
+// The file services' POSIX rules: permission bits kept, and the cases that only bind a user who is
+// not root, run through a helper program as the unprivileged user "nobody".
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "system/files.h"
+
+extern char** environ;
+
+namespace sys {
+namespace {
+
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+
+using Names = std::vector<std::string>;
+
+const std::string kOld = "[Settings]\r\nWindowed=0\r\n";
+const std::string kNew = "[Settings]\r\nWindowed=1\r\n";
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+void SetMode(const std::string& path, mode_t mode) { ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path; }
+
+struct ToolResult {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Runs the helper program with `args` as "nobody" (through setpriv when the tests run as root,
+// directly when they already run as an ordinary user).
+ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  if (::geteuid() == 0) words = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  words.push_back(VORNA_FILE_SERVICE_TOOL);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ToolResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
+  ::close(out[0]);
+  if (spawned != 0) return result;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(FilesPosix, StoreKeepsTheTargetsPermissionBits) {
+  test_support::TempFolder dir;
+  const std::string ini = dir / "launcher.ini";
+  for (const mode_t mode : {0600, 0640, 0664, 0755, 0200}) {
+    WriteBytes(ini, kOld);
+    SetMode(ini, mode);
+    ReplaceFile(ini, kNew);
+    EXPECT_EQ(ModeOf(ini), mode) << std::oct << mode;
+    SetMode(ini, 0600);
+    EXPECT_EQ(ReadBytes(ini), kNew);
+  }
+}
+
+// The folder-permission cases: a fixture folder that "nobody" may enter, holding folders and files
+// owned by the test's user.
+class FilesAsUnprivilegedUser : public ::testing::Test {
+ protected:
+  void SetUp() override { SetMode(dir_.Path(), 0755); }
+
+  test_support::TempFolder dir_;
+};
+
+TEST_F(FilesAsUnprivilegedUser, AFolderClosedToWritingRefusesTheStore) {
+  const std::string closed = dir_ / "closed";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  // The file itself is open to everybody: only the folder stands in the way.
+  const std::string ini = closed + "/launcher.ini";
+  WriteBytes(ini, kOld);
+  SetMode(ini, 0666);
+  ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.output, "error:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES));
+  EXPECT_EQ(ReadBytes(ini), kOld);
+
+  const std::string missing = closed + "/other.ini";
+  result = RunAsUnprivilegedUser({"store", missing, kNew});
+  EXPECT_EQ(result.output, "error:Unable to create file \"" + missing + "\": " + SystemErrorText(EACCES));
+  EXPECT_EQ(test_support::FolderNames(closed), Names{"launcher.ini"});
+}
+
+TEST_F(FilesAsUnprivilegedUser, AFolderThatCannotBeCreatedIsReported) {
+  const std::string closed = dir_ / "closed";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  const ToolResult result = RunAsUnprivilegedUser({"store", closed + "/Games/Vorna/launcher.ini", kNew});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.output, "error:Could not create directory \"" + closed + "/Games/Vorna/\"");
+  EXPECT_EQ(test_support::FolderNames(closed), Names{});
+}
+
+TEST_F(FilesAsUnprivilegedUser, AFileTheUserMayNotWriteIsNotReplaced) {
+  // The folder would let the user replace the file; the file's own permission forbids writing it.
+  const std::string open = dir_ / "open";
+  ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+  SetMode(open, 0777);
+  const std::string ini = open + "/launcher.ini";
+  WriteBytes(ini, kOld);
+  SetMode(ini, 0644);
+  const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.output, "error:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES));
+  EXPECT_EQ(ReadBytes(ini), kOld);
+  EXPECT_EQ(test_support::FolderNames(open), Names{"launcher.ini"});
+}
+
+TEST_F(FilesAsUnprivilegedUser, AFileThatCannotBeReadIsReported) {
+  const std::string ini = dir_ / "launcher.ini";
+  WriteBytes(ini, kOld);
+  SetMode(ini, 0600);
+  const ToolResult result = RunAsUnprivilegedUser({"read", ini});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.output, "error:Unable to open file \"" + ini + "\": " + SystemErrorText(EACCES));
+  // The same file readable to all, through the same helper: the refusal was the permission's.
+  SetMode(ini, 0644);
+  EXPECT_EQ(RunAsUnprivilegedUser({"read", ini}).output, "bytes:" + kOld);
+}
+
+TEST_F(FilesAsUnprivilegedUser, AWritableFolderTakesTheStore) {
+  const std::string open = dir_ / "open";
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  SetMode(open, 0777);
+  const std::string ini = open + "/Games/launcher.ini";
+  const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
+  EXPECT_EQ(result.output, "stored");
+  EXPECT_EQ(ReadBytes(ini), kNew);
+}
+
+}  // namespace
+}  // namespace sys

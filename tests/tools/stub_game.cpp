@@ -1,0 +1,38 @@
+// The stub game: a stand-in for "vorna.exe" that records what it received and ends. Tests copy it
+// into a launcher folder under the name "vorna.exe". Its report is described in stub_report.h.
+#include "tools/stub_game.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tools/stub_report.h"
+
+namespace stub {
+
+int WriteReport(const Facts& facts) {
+  namespace fs = std::filesystem;
+  const fs::path folder = facts.own_path.parent_path();
+  if (facts.wait_file) {
+    std::ofstream(folder / kStartedName).close();
+    // Bounded, so that a stub whose test failed does not linger.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    std::error_code error;
+    while (!fs::exists(*facts.wait_file, error) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string text = "report 1\n";
+  for (const auto& [key, value] : facts.lines) text += key + ' ' + Escape(value) + '\n';
+  text += "end\n";
+  const fs::path part = folder / (std::string(kReportName) + ".part");
+  {
+    std::ofstream out(part, std::ios::binary);
+    out << text;
+    if (!out.flush()) return 1;
+  }
+  std::error_code error;
+  fs::rename(part, folder / kReportName, error);
+  return error ? 1 : 0;
+}
+
+}  // namespace stub

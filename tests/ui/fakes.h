@@ -1,0 +1,243 @@
+// A fake view, a fake host and a fake toolkit for the window logic and the program frame. They
+// record what is done to them in one shared log, so a test can check the order of events; the
+// settings file and "vorna.exe" are real files in a temporary launcher folder.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "launch/settings.h"
+#include "ui/host.h"
+#include "ui/toolkit.h"
+#include "ui/view.h"
+
+namespace fake {
+
+namespace fs = std::filesystem;
+
+inline fs::path Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+inline std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+inline std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh launcher folder "Vorna Games" (blank included) under the temporary folder, removed at the
+// end; the launcher is "launcher.exe" in it.
+class LauncherFolder {
+ public:
+  LauncherFolder() {
+    std::random_device random;
+    root_ =
+        fs::temp_directory_path() / ("vorna-ui-test-" + std::to_string(random()) + std::to_string(random()));
+    folder_ = root_ / "Vorna Games";
+    fs::create_directories(folder_);
+  }
+  LauncherFolder(const LauncherFolder&) = delete;
+  LauncherFolder& operator=(const LauncherFolder&) = delete;
+  ~LauncherFolder() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string ExeDir() const { return Utf8(folder_ / ""); }
+  std::string Launcher() const { return Utf8(folder_ / "launcher.exe"); }
+  std::string Game() const { return Utf8(folder_ / "vorna.exe"); }
+  fs::path SettingsPath() const { return folder_ / "launcher.ini"; }
+
+  void PutGame() const { std::ofstream(folder_ / "vorna.exe") << "game"; }
+  std::string SettingsBytes() const { return ReadWhole(SettingsPath()); }
+  bool HasSettings() const { return fs::is_regular_file(SettingsPath()); }
+  // Makes every store of the settings file fail: a folder stands at its path.
+  void BlockSettings() const {
+    fs::remove(SettingsPath());
+    fs::create_directory(SettingsPath());
+  }
+  void UnblockSettings() const { fs::remove(SettingsPath()); }
+
+ private:
+  fs::path root_;
+  fs::path folder_;
+};
+
+using Log = std::vector<std::string>;
+
+class FakeView : public ui::View {
+ public:
+  explicit FakeView(Log& log) : log_(log) {}
+
+  bool Flag(launch::Setting setting) const override { return values.Flag(setting); }
+  void SetFlag(launch::Setting setting, bool checked) override { values.SetFlag(setting, checked); }
+  std::string Text(launch::Setting setting) const override { return values.Text(setting); }
+  void SetText(launch::Setting setting, const std::string& text) override { values.SetText(setting, text); }
+  bool Enabled() const override { return enabled; }
+  void SetEnabled(bool on) override {
+    enabled = on;
+    log_.push_back(on ? "Enable" : "Disable");
+  }
+  void Close() override {
+    log_.push_back("Close");
+    if (on_close) on_close();
+  }
+
+  launch::LaunchSettings values = launch::DesignedDefaults();
+  bool enabled = true;
+  std::function<void()> on_close;  // the toolkit's close operation
+
+ private:
+  Log& log_;
+};
+
+// Thrown by FakeHost::ExitNow in place of ending the process; no handler catches it.
+struct ProcessEnded {};
+
+class FakeHost : public ui::Host {
+ public:
+  explicit FakeHost(Log& log) : log_(log) {}
+
+  std::string CommandLine() const override { return command_line; }
+  std::string ExecutablePath() const override { return executable_path; }
+  bool SetCurrentFolder(const std::string& folder) override {
+    log_.push_back("SetCurrentFolder " + folder);
+    return !folder.empty();
+  }
+  bool FileExists(const std::string& path) const override {
+    return claimed_files.count(path) > 0 || fs::is_regular_file(Path(path));
+  }
+  bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
+                    std::string& error_text) override {
+    log_.push_back("StartProcess");
+    starts.push_back({path, command, priority_class});
+    if (!start_succeeds) error_text = start_error;
+    return start_succeeds;
+  }
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    log_.push_back("HostBox " + text);
+    boxes.push_back({text, caption, view && view->Enabled()});
+  }
+  bool ShiftHeld() const override {
+    ++shift_asked;
+    return shift;
+  }
+  bool IsFirstInstance(const std::string& name) override {
+    instance_names.push_back(name);
+    return first_instance;
+  }
+  void Beep() override { log_.push_back("Beep"); }
+  [[noreturn]] void ExitNow() override {
+    log_.push_back("ExitNow");
+    throw ProcessEnded{};
+  }
+
+  struct Start {
+    std::string path;
+    std::string command;
+    std::uint32_t priority_class;
+  };
+  struct Box {
+    std::string text;
+    std::string caption;
+    bool window_enabled;  // while the box was open
+  };
+
+  std::string command_line;
+  std::string executable_path;
+  std::set<std::string> claimed_files;  // count as existing whatever the disk says
+  bool start_succeeds = true;
+  std::string start_error = "Exec format error";
+  bool shift = false;
+  bool first_instance = true;
+  const ui::View* view = nullptr;  // whose enabled state a box records
+
+  std::vector<Start> starts;
+  std::vector<Box> boxes;
+  std::vector<std::string> instance_names;
+  mutable int shift_asked = 0;
+
+ private:
+  Log& log_;
+};
+
+// The toolkit's part of the frame: it shows the window (raising Showing before it is visible), runs a
+// scripted "event loop" and answers reports as told.
+class FakeToolkit : public ui::Toolkit {
+ public:
+  explicit FakeToolkit(Log& log) : view(log), log_(log) {}
+
+  void Start() override { log_.push_back("Start"); }
+  ui::View& CreateWindow(ui::WindowEvents& window_events) override {
+    log_.push_back("CreateWindow");
+    events = &window_events;
+    view.on_close = [this] { events->CloseRequested(); };
+    return view;
+  }
+  void ShowWindow() override {
+    log_.push_back("Showing");
+    events->Showing();
+    visible = true;
+    log_.push_back("Visible");
+  }
+  void Run() override {
+    log_.push_back("Run");
+    // The user's actions, one after the other, while the loop still runs.
+    while (!quit && !user_actions.empty()) {
+      auto action = std::move(user_actions.front());
+      user_actions.pop_front();
+      action();
+    }
+    log_.push_back("RunEnded");
+  }
+  void Quit() override {
+    log_.push_back("Quit");
+    quit = true;
+  }
+  ui::ReportAnswer ShowErrorReport(const std::string& text) override {
+    log_.push_back("Report");
+    reports.push_back(text);
+    if (while_report_open) std::exchange(while_report_open, nullptr)();
+    if (answers.empty()) return ui::ReportAnswer::Ok;
+    const ui::ReportAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    log_.push_back("Box " + text);
+    boxes.push_back({text, caption, view.enabled, visible});
+  }
+
+  struct Box {
+    std::string text;
+    std::string caption;
+    bool window_enabled;
+    bool window_visible;
+  };
+
+  FakeView view;
+  ui::WindowEvents* events = nullptr;
+  bool visible = false;
+  bool quit = false;
+  std::deque<std::function<void()>> user_actions;
+  std::deque<ui::ReportAnswer> answers;  // Ok when none is left
+  std::function<void()> while_report_open;
+  std::vector<std::string> reports;
+  std::vector<Box> boxes;
+
+ private:
+  Log& log_;
+};
+
+}  // namespace fake

@@ -1,0 +1,316 @@
+#include "ui/form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "launch/error.h"
+#include "ui/fakes.h"
+#include "ui/settings_io.h"
+#include "ui/unreadable_file.h"
+
+namespace {
+
+using launch::LaunchSettings;
+using launch::Setting;
+
+class FormTest : public testing::Test {
+ protected:
+  FormTest() : view(log), host(log), form(view, host) {
+    host.command_line = "\"" + folder.Launcher() + "\"";
+    host.executable_path = folder.Launcher();
+    host.view = &view;
+  }
+
+  // The settings as the file holds them now.
+  LaunchSettings Stored() {
+    fake::Log ignored;
+    fake::FakeView reader(ignored);
+    // Every value away from its default, so that a key the file lacks shows.
+    for (const auto& info : launch::kSettings) {
+      if (info.kind == launch::SettingKind::Flag)
+        reader.values.SetFlag(info.setting, info.default_value != "1");
+      else
+        reader.values.SetText(info.setting, "unset");
+    }
+    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
+    return reader.values;
+  }
+
+  void Store(const LaunchSettings& values) {
+    fake::Log ignored;
+    fake::FakeView writer(ignored);
+    writer.values = values;
+    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
+  }
+
+  bool Logged(const std::string& entry) const {
+    return std::find(log.begin(), log.end(), entry) != log.end();
+  }
+
+  fake::Log log;
+  fake::LauncherFolder folder;
+  fake::FakeView view;
+  fake::FakeHost host;
+  ui::TVornaForm form;
+};
+
+LaunchSettings Changed() {
+  LaunchSettings s = launch::DesignedDefaults();
+  s.SetFlag(Setting::Windowed, true);
+  s.SetFlag(Setting::PostProcess, false);
+  s.SetText(Setting::Resolution, "1280x720");
+  s.SetText(Setting::Language, "polish");
+  return s;
+}
+
+TEST_F(FormTest, FirstRunCreatesTheSettingsFileFromTheDefaultsAndLoadsIt) {
+  host.command_line = "\"" + folder.Launcher() + "\" -x \"a b\"";
+  ASSERT_FALSE(folder.HasSettings());
+  form.FormCreate();
+  EXPECT_EQ(form.CmdTail, "-x \"a b\"");
+  EXPECT_EQ(form.ExeDir, folder.ExeDir());
+  EXPECT_EQ(form.IniName, "launcher.ini");
+  EXPECT_TRUE(Logged("SetCurrentFolder " + folder.ExeDir()));
+  ASSERT_TRUE(folder.HasSettings());
+  EXPECT_EQ(Stored(), launch::DesignedDefaults());
+  EXPECT_EQ(view.values, launch::DesignedDefaults());
+}
+
+TEST_F(FormTest, ALaterRunLoadsTheStoredSettingsAndLeavesTheFileAlone) {
+  Store(Changed());
+  const std::string before = folder.SettingsBytes();
+  form.FormCreate();
+  EXPECT_EQ(view.values, Changed());
+  EXPECT_EQ(folder.SettingsBytes(), before);
+}
+
+TEST_F(FormTest, CreatingTheSettingsFileFailsTheControlsKeepTheDefaults) {
+  folder.BlockSettings();
+  view.values.SetFlag(Setting::Autostart, false);
+  try {
+    form.FormCreate();
+    FAIL() << "no error";
+  } catch (const launch::LaunchError& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("Unable to create file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0),
+              0u)
+        << error.what();
+  }
+  // The locations were worked out before the settings steps.
+  EXPECT_EQ(form.ExeDir, folder.ExeDir());
+  EXPECT_EQ(form.IniName, "launcher.ini");
+  EXPECT_EQ(view.values, launch::DesignedDefaults());
+  EXPECT_FALSE(view.values.Flag(Setting::Autostart));
+}
+
+TEST_F(FormTest, OpeningTheSettingsFileFailsTheControlsKeepTheDefaults) {
+  const fake::UnreadableFile unreadable(folder.SettingsPath());
+  try {
+    form.FormCreate();
+    FAIL() << "no error";
+  } catch (const launch::LaunchError& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("Unable to open file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0),
+              0u)
+        << error.what();
+  }
+  EXPECT_EQ(view.values, launch::DesignedDefaults());
+}
+
+struct LaunchCase {
+  const char* what;
+  const char* tail;  // the launcher's own arguments
+  LaunchSettings settings;
+  const char* run_flags;
+  const char* run_params;
+  const char* line_after_game;  // the command line after ExeDir + "vorna.exe"
+};
+
+LaunchSettings EveryFlagOn() {
+  LaunchSettings s = launch::DesignedDefaults();
+  for (Setting f :
+       {Setting::Windowed, Setting::VSync, Setting::PostProcess, Setting::DevMode, Setting::NoMusic})
+    s.SetFlag(f, true);
+  return s;
+}
+
+LaunchSettings EveryFlagOff() {
+  LaunchSettings s = launch::DesignedDefaults();
+  for (std::size_t i = 0; i < s.flags.size(); ++i) s.flags[i] = false;
+  s.SetText(Setting::Resolution, "800x600");
+  s.SetText(Setting::FPS, "30fps");
+  s.SetText(Setting::Language, "german");
+  return s;
+}
+
+TEST_F(FormTest, LaunchStartsTheGameWithTheWholeCommandLineAndClosesTheWindow) {
+  const LaunchCase cases[] = {
+      {"designed defaults", "", launch::DesignedDefaults(), " -vsync",
+       " -width 1920 -height 1080 -60fps -language english -vsync",
+       " -width 1920 -height 1080 -60fps -language english -vsync "},
+      {"every flag on, -x passed through", " -x", EveryFlagOn(),
+       " -windowed -vsync -editor -unlock -no_music",
+       " -width 1920 -height 1080 -60fps -language english -windowed -vsync -editor -unlock -no_music",
+       " -width 1920 -height 1080 -60fps -language english -windowed -vsync -editor -unlock -no_music -x"},
+      {"every flag off", "", EveryFlagOff(), " -no_post",
+       " -width 800 -height 600 -30fps -language german -no_post",
+       " -width 800 -height 600 -30fps -language german -no_post "},
+  };
+  folder.PutGame();
+  for (const LaunchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Log case_log;
+    fake::FakeView case_view(case_log);
+    fake::FakeHost case_host(case_log);
+    case_host.command_line = "\"" + folder.Launcher() + "\"" + c.tail;
+    case_host.executable_path = folder.Launcher();
+    ui::TVornaForm case_form(case_view, case_host);
+    case_form.FormCreate();
+    case_view.values = c.settings;
+    case_form.Button1Click();
+    ASSERT_EQ(case_host.starts.size(), 1u);
+    EXPECT_EQ(case_host.starts[0].path, folder.Game());
+    EXPECT_EQ(case_host.starts[0].command, folder.Game() + c.line_after_game);
+    EXPECT_EQ(case_host.starts[0].priority_class, 32u);
+    EXPECT_EQ(case_form.RunFlags, c.run_flags);
+    EXPECT_EQ(case_form.RunParams, c.run_params);
+    EXPECT_EQ(case_log.back(), "Close");
+    EXPECT_TRUE(case_host.boxes.empty());
+  }
+}
+
+TEST_F(FormTest, AMissingGameIsReportedWithTheWindowDisabledAndNothingStored) {
+  form.FormCreate();
+  const std::string before = folder.SettingsBytes();
+  view.values.SetFlag(Setting::Windowed, true);
+  form.Button1Click();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "File vorna.exe not found!");
+  EXPECT_EQ(host.boxes[0].caption, "Vorna Launcher");
+  EXPECT_FALSE(host.boxes[0].window_enabled);
+  EXPECT_TRUE(view.enabled);
+  EXPECT_TRUE(host.starts.empty());
+  EXPECT_FALSE(Logged("Close"));
+  EXPECT_EQ(folder.SettingsBytes(), before);
+  EXPECT_TRUE(form.RunParams.empty()) << "no command line is built";
+}
+
+TEST_F(FormTest, AGameThatCannotBeStartedIsReportedAndTheWindowStaysOpen) {
+  folder.PutGame();
+  form.FormCreate();
+  const std::string before = folder.SettingsBytes();
+  host.start_succeeds = false;
+  form.Button1Click();
+  ASSERT_EQ(host.starts.size(), 1u);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
+  EXPECT_EQ(host.boxes[0].caption, "Vorna Launcher");
+  EXPECT_FALSE(host.boxes[0].window_enabled);
+  EXPECT_TRUE(view.enabled);
+  EXPECT_FALSE(Logged("Close"));
+  EXPECT_EQ(folder.SettingsBytes(), before);
+}
+
+TEST_F(FormTest, AResolutionThatCannotBeSplitStopsTheLaunchWithPartialTexts) {
+  struct Case {
+    const char* resolution;
+    int index;
+    const char* width_after;
+  };
+  const Case cases[] = {
+      {"1920", 1, "1920"}, {"1920X1080", 1, "1920X1080"}, {"", 0, "earlier"}, {" \t ", 0, "earlier"}};
+  folder.PutGame();
+  form.FormCreate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    form.ResWidth = form.ResHeight = form.RunParams = "earlier";
+    view.values.SetFlag(Setting::Windowed, true);
+    view.values.SetText(Setting::Resolution, c.resolution);
+    try {
+      form.Button1Click();
+      FAIL() << "no error";
+    } catch (const launch::ListIndexError& error) {
+      EXPECT_EQ(error.Index(), c.index);
+    }
+    EXPECT_EQ(form.RunFlags, " -windowed -vsync") << "rebuilt before the split";
+    EXPECT_EQ(form.ResWidth, c.width_after);
+    EXPECT_EQ(form.ResHeight, "earlier");
+    EXPECT_EQ(form.RunParams, "earlier");
+    EXPECT_TRUE(host.starts.empty());
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(view.enabled);
+  }
+  // Corrected, the next request rebuilds everything.
+  view.values.SetFlag(Setting::Windowed, false);
+  view.values.SetText(Setting::Resolution, "1024x768");
+  form.Button1Click();
+  ASSERT_EQ(host.starts.size(), 1u);
+  EXPECT_EQ(form.RunFlags, " -vsync");
+  EXPECT_EQ(host.starts[0].command,
+            folder.Game() + " -width 1024 -height 768 -60fps -language english -vsync ");
+}
+
+TEST_F(FormTest, AutostartLaunchesWhenShownUnlessShiftIsHeld) {
+  folder.PutGame();
+  form.FormCreate();
+
+  form.FormShow();
+  EXPECT_TRUE(host.starts.empty()) << "Autostart off";
+  EXPECT_EQ(host.shift_asked, 0) << "Shift matters only with Autostart";
+
+  view.values.SetFlag(Setting::Autostart, true);
+  host.shift = true;
+  form.FormShow();
+  EXPECT_TRUE(host.starts.empty()) << "Shift held";
+  EXPECT_FALSE(Logged("Close"));
+  EXPECT_TRUE(view.values.Flag(Setting::Autostart));
+  ui::CloseAction action = ui::CloseAction::Free;
+  form.FormClose(action);
+  EXPECT_TRUE(Stored().Flag(Setting::Autostart)) << "stored as it is";
+
+  host.shift = false;
+  form.FormShow();
+  ASSERT_EQ(host.starts.size(), 1u);
+  EXPECT_EQ(host.starts[0].command,
+            folder.Game() + " -width 1920 -height 1080 -60fps -language english -vsync ")
+      << "Autostart adds no switch";
+  EXPECT_EQ(log.back(), "Close");
+}
+
+TEST_F(FormTest, AutostartWithABadResolutionOrAMissingGameStartsNothing) {
+  form.FormCreate();
+  view.values.SetFlag(Setting::Autostart, true);
+  form.FormShow();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "File vorna.exe not found!");
+
+  folder.PutGame();
+  view.values.SetText(Setting::Resolution, "1920");
+  EXPECT_THROW(form.FormShow(), launch::ListIndexError);
+  EXPECT_TRUE(host.starts.empty());
+  EXPECT_FALSE(Logged("Close"));
+}
+
+TEST_F(FormTest, CloseStoresTheControlsAndLeavesTheActionAlone) {
+  form.FormCreate();
+  view.values = Changed();
+  ui::CloseAction action = ui::CloseAction::Free;
+  form.FormClose(action);
+  EXPECT_EQ(action, ui::CloseAction::Free);
+  EXPECT_EQ(Stored(), Changed());
+}
+
+TEST_F(FormTest, ACloseWhoseStoreFailsRaisesEveryTimeAndStoresLater) {
+  form.FormCreate();
+  view.values = Changed();
+  folder.BlockSettings();
+  ui::CloseAction action = ui::CloseAction::Free;
+  EXPECT_THROW(form.FormClose(action), launch::LaunchError);
+  EXPECT_THROW(form.FormClose(action), launch::LaunchError);
+  folder.UnblockSettings();
+  form.FormClose(action);
+  EXPECT_EQ(Stored(), Changed());
+}
+
+}  // namespace

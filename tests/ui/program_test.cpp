@@ -1,0 +1,331 @@
+#include "ui/program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/fakes.h"
+#include "ui/settings_io.h"
+
+namespace {
+
+using launch::LaunchSettings;
+using launch::Setting;
+
+TEST(ErrorReportText, AddsAFullStopAndTheTwoLinesAboutOkAndAbort) {
+  struct Case {
+    const char* message;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"List index (1) out of bounds",
+       "List index (1) out of bounds.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to "
+       "kill the "
+       "program."},
+      {"Stream write error.",
+       "Stream write error.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the "
+       "program."},
+      {"Wait...",
+       "Wait...\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program."},
+      {"", "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program."},
+      {"Ends in a blank. ",
+       "Ends in a blank. .\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the "
+       "program."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::ErrorReportText(c.message), c.text) << c.message;
+}
+
+const std::string kListIndex1Report =
+    "List index (1) out of bounds.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to "
+    "kill the "
+    "program.";
+const std::string kListIndex0Report =
+    "List index (0) out of bounds.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to "
+    "kill the "
+    "program.";
+
+// A launcher in its folder with a fake toolkit and a fake host.
+struct Scene {
+  Scene() : toolkit(log), host(log) {
+    host.command_line = "\"" + folder.Launcher() + "\"";
+    host.executable_path = folder.Launcher();
+  }
+
+  int RunLauncher() { return ui::RunProgram(toolkit, host); }
+
+  // What the user does while the event loop runs.
+  void Then(std::function<void()> action) { toolkit.user_actions.push_back(std::move(action)); }
+  void UserCloses() {
+    Then([this] { toolkit.events->CloseRequested(); });
+  }
+  void UserLaunches() {
+    Then([this] { toolkit.events->LaunchClicked(); });
+  }
+
+  void Store(const LaunchSettings& values) {
+    fake::Log ignored;
+    fake::FakeView writer(ignored);
+    writer.values = values;
+    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
+  }
+  LaunchSettings Stored() {
+    fake::Log ignored;
+    fake::FakeView reader(ignored);
+    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
+    return reader.values;
+  }
+  LaunchSettings WithAutostart(const char* resolution = "1920x1080") {
+    LaunchSettings s = launch::DesignedDefaults();
+    s.SetFlag(Setting::Autostart, true);
+    s.SetText(Setting::Resolution, resolution);
+    return s;
+  }
+
+  // Where `entry` stands in the log; the log's size when it is not there.
+  std::size_t At(const std::string& entry) const {
+    return static_cast<std::size_t>(std::find(log.begin(), log.end(), entry) - log.begin());
+  }
+  bool Logged(const std::string& entry) const { return At(entry) < log.size(); }
+
+  fake::Log log;
+  fake::LauncherFolder folder;
+  fake::FakeToolkit toolkit;
+  fake::FakeHost host;
+};
+
+class ProgramTest : public testing::Test, protected Scene {};
+
+TEST_F(ProgramTest, ASecondLauncherBeepsAndEndsBeforeAnythingElse) {
+  host.first_instance = false;
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(host.instance_names, std::vector<std::string>{"Vorna_Launcher_7700457"});
+  EXPECT_EQ(log, fake::Log{"Beep"});
+  EXPECT_FALSE(folder.HasSettings());
+}
+
+TEST_F(ProgramTest, OpenThenCloseCreatesShowsStoresAndEnds) {
+  Then([this] { toolkit.view.values.SetFlag(Setting::Windowed, true); });
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(host.instance_names, std::vector<std::string>{"Vorna_Launcher_7700457"});
+  // FormCreate runs between the window's creation and its showing.
+  EXPECT_LT(At("Start"), At("CreateWindow"));
+  EXPECT_LT(At("CreateWindow"), At("SetCurrentFolder " + folder.ExeDir()));
+  EXPECT_LT(At("SetCurrentFolder " + folder.ExeDir()), At("Showing"));
+  EXPECT_LT(At("Showing"), At("Visible"));
+  EXPECT_LT(At("Visible"), At("Run"));
+  EXPECT_LT(At("Run"), At("Quit"));
+  EXPECT_TRUE(Logged("RunEnded"));
+  EXPECT_TRUE(toolkit.reports.empty());
+  EXPECT_TRUE(Stored().Flag(Setting::Windowed));
+}
+
+TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
+  folder.PutGame();
+  Then([this] { toolkit.view.values.SetText(Setting::Language, "french"); });
+  UserLaunches();
+  Then([] { ADD_FAILURE() << "the loop went on after the launch"; });
+  EXPECT_EQ(RunLauncher(), 0);
+  ASSERT_EQ(host.starts.size(), 1u);
+  EXPECT_LT(At("StartProcess"), At("Close"));
+  EXPECT_LT(At("Close"), At("Quit"));
+  EXPECT_EQ(Stored().Text(Setting::Language), "french");
+}
+
+TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
+  folder.PutGame();
+  Store(WithAutostart());
+  Then([] { ADD_FAILURE() << "the loop waited for input"; });
+  EXPECT_EQ(RunLauncher(), 0);
+  ASSERT_EQ(host.starts.size(), 1u);
+  EXPECT_LT(At("Showing"), At("StartProcess"));
+  EXPECT_LT(At("Quit"), At("Visible"));
+  EXPECT_LT(At("Visible"), At("Run"));
+  EXPECT_EQ(Stored(), WithAutostart());
+}
+
+TEST_F(ProgramTest, AutostartWithShiftHeldOpensTheWindowAndKeepsAutostart) {
+  folder.PutGame();
+  Store(WithAutostart());
+  host.shift = true;
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_TRUE(host.starts.empty());
+  EXPECT_LT(At("Visible"), At("Quit"));
+  EXPECT_TRUE(Stored().Flag(Setting::Autostart));
+}
+
+TEST_F(ProgramTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
+  Store(WithAutostart());
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "File vorna.exe not found!");
+  EXPECT_EQ(toolkit.boxes[0].caption, "Vorna Launcher");
+  EXPECT_FALSE(toolkit.boxes[0].window_visible);
+  EXPECT_FALSE(toolkit.boxes[0].window_enabled);
+  EXPECT_TRUE(host.boxes.empty()) << "the form's boxes come from the toolkit";
+  EXPECT_TRUE(toolkit.view.enabled);
+  EXPECT_TRUE(toolkit.view.values.Flag(Setting::Autostart));
+  EXPECT_LT(At("Visible"), At("Quit"));
+}
+
+TEST_F(ProgramTest, AutostartWithABadResolutionIsReportedAndTheWindowStaysOpen) {
+  folder.PutGame();
+  Store(WithAutostart("1920"));
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(toolkit.reports, std::vector<std::string>{kListIndex1Report});
+  EXPECT_LT(At("Report"), At("Visible"));
+  EXPECT_LT(At("Visible"), At("Quit"));
+  EXPECT_TRUE(host.starts.empty());
+}
+
+TEST_F(ProgramTest, LaunchWithAnEmptyResolutionIsReportedAndTheWindowStaysOpen) {
+  folder.PutGame();
+  Then([this] { toolkit.view.values.SetText(Setting::Resolution, ""); });
+  UserLaunches();
+  Then([this] {
+    EXPECT_FALSE(toolkit.quit);
+    EXPECT_TRUE(toolkit.view.enabled);
+  });
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(toolkit.reports, std::vector<std::string>{kListIndex0Report});
+  EXPECT_TRUE(host.starts.empty());
+  EXPECT_TRUE(toolkit.quit);
+}
+
+TEST_F(ProgramTest, AGameThatCannotBeStartedLeavesTheWindowOpenAndNothingStored) {
+  folder.PutGame();
+  host.start_succeeds = false;
+  std::string before;
+  Then([&] {
+    before = folder.SettingsBytes();
+    toolkit.view.values.SetFlag(Setting::DevMode, true);
+  });
+  UserLaunches();
+  Then([&] {
+    EXPECT_FALSE(toolkit.quit);
+    EXPECT_EQ(folder.SettingsBytes(), before);
+  });
+  EXPECT_EQ(RunLauncher(), 0);
+  ASSERT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_EQ(toolkit.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
+  EXPECT_FALSE(toolkit.boxes[0].window_enabled);
+  EXPECT_TRUE(toolkit.view.enabled);
+  EXPECT_FALSE(toolkit.quit);
+}
+
+TEST_F(ProgramTest, ACloseWhoseStoreFailsIsAbandonedAndLaterClosesTryAgain) {
+  Then([this] { folder.BlockSettings(); });
+  UserCloses();
+  Then([this] { EXPECT_FALSE(toolkit.quit) << "the first close was abandoned"; });
+  UserCloses();
+  Then([this] {
+    EXPECT_FALSE(toolkit.quit) << "the second close was abandoned";
+    folder.UnblockSettings();
+  });
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  ASSERT_EQ(toolkit.reports.size(), 2u);
+  for (const std::string& report : toolkit.reports)
+    EXPECT_EQ(report.rfind("Unable to create file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0), 0u)
+        << report;
+  EXPECT_TRUE(toolkit.quit);
+  EXPECT_TRUE(folder.HasSettings());
+}
+
+TEST_F(ProgramTest, ALaunchWhoseStoreFailsLeavesTheLauncherOpenBesideTheGame) {
+  folder.PutGame();
+  Then([this] { folder.BlockSettings(); });
+  UserLaunches();
+  Then([this] {
+    EXPECT_EQ(host.starts.size(), 1u);
+    EXPECT_EQ(toolkit.reports.size(), 1u);
+    EXPECT_FALSE(toolkit.quit);
+    folder.UnblockSettings();
+  });
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_TRUE(toolkit.quit);
+}
+
+TEST_F(ProgramTest, AFirstRunWhoseFileCannotBeCreatedShowsTheDefaultsAndEveryCloseReports) {
+  folder.BlockSettings();
+  Then([this] {
+    EXPECT_EQ(toolkit.view.values, launch::DesignedDefaults());
+    EXPECT_FALSE(toolkit.view.values.Flag(Setting::Autostart));
+  });
+  UserCloses();
+  UserCloses();
+  Then([this] { folder.UnblockSettings(); });
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(toolkit.reports.size(), 3u) << "creation, then two closes";
+  EXPECT_LT(At("Report"), At("Showing"));
+  EXPECT_TRUE(toolkit.quit);
+}
+
+// Abort ends the process at once from whichever handler raised: nothing after it runs, FormClose
+// included, so nothing is stored.
+TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
+  struct Case {
+    const char* handler;
+    std::function<void(Scene&)> arrange;
+  };
+  const Case cases[] = {
+      {"FormCreate", [](Scene& t) { t.folder.BlockSettings(); }},
+      {"FormShow",
+       [](Scene& t) {
+         t.folder.PutGame();
+         t.Store(t.WithAutostart("1920"));
+       }},
+      {"Button1Click",
+       [](Scene& t) {
+         t.folder.PutGame();
+         t.Store(launch::DesignedDefaults());
+         t.Then([&t] {
+           t.toolkit.view.values.SetFlag(Setting::Windowed, true);
+           t.toolkit.view.values.SetText(Setting::Resolution, "");
+         });
+         t.UserLaunches();
+       }},
+      {"FormClose",
+       [](Scene& t) {
+         t.Then([&t] { t.folder.BlockSettings(); });
+         t.UserCloses();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handler);
+    Scene t;
+    c.arrange(t);
+    t.Then([] { ADD_FAILURE() << "the program went on after Abort"; });
+    t.toolkit.answers.push_back(ui::ReportAnswer::Abort);
+    const std::string before = t.folder.HasSettings() ? t.folder.SettingsBytes() : "";
+    EXPECT_THROW(t.RunLauncher(), fake::ProcessEnded);
+    EXPECT_EQ(t.toolkit.reports.size(), 1u);
+    EXPECT_EQ(t.log.back(), "ExitNow");
+    EXPECT_FALSE(t.Logged("Quit"));
+    EXPECT_TRUE(t.host.starts.empty());
+    if (t.folder.HasSettings()) {
+      EXPECT_EQ(t.folder.SettingsBytes(), before);
+    }
+  }
+}
+
+TEST_F(ProgramTest, AnErrorWhileAReportIsOpenEndsTheProgramWithoutASecondReport) {
+  folder.PutGame();
+  Then([this] { toolkit.view.values.SetText(Setting::Resolution, ""); });
+  UserLaunches();
+  toolkit.while_report_open = [this] {
+    folder.BlockSettings();
+    toolkit.events->CloseRequested();
+  };
+  EXPECT_THROW(RunLauncher(), fake::ProcessEnded);
+  EXPECT_EQ(toolkit.reports, std::vector<std::string>{kListIndex0Report});
+  EXPECT_EQ(log.back(), "ExitNow");
+}
+
+}  // namespace

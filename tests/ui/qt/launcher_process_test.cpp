@@ -1,0 +1,447 @@
+// The Linux launcher as a real process: copied with a test build of its window module (whose boxes
+// and clicks come from a script, scripted_interaction.cpp) and the stub game as "vorna.exe" into a
+// folder of its own, started, and judged by its exit code, its settings file, the stub game's
+// report and the log of what the window showed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "system/host_services.h"
+#include "tools/stub_report.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a launcher or the stub game may take before the test gives up on it. Only a safety
+// net against a hang: no test measures how long anything takes.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The settings file with the designed defaults, Autostart and Resolution as given and `eol` after
+// every line.
+std::string Ini(bool autostart, const std::string& resolution = "1920x1080",
+                const std::string& eol = "\r\n") {
+  return "[Settings]" + eol + "Windowed=0" + eol + "VSync=1" + eol + "PostProcess=1" + eol + "DevMode=0" +
+         eol + "Autostart=" + (autostart ? "1" : "0") + eol + "NoMusic=0" + eol + "Resolution=" + resolution +
+         eol + "FPS=60fps" + eol + "Language=english" + eol;
+}
+
+struct Process {
+  pid_t pid = -1;
+};
+
+struct Ended {
+  bool ended = false;  // false: still running after kPatience (and then killed)
+  int exit_code = -1;
+};
+
+// Starts `argv` (found on the PATH) with `environment`; the standard input is /dev/null and the
+// standard output and error go to the files named (appended), or to /dev/null. The child is ended
+// when this test process ends, however it ends, so that nothing outlives a test run.
+Process Spawn(std::vector<std::string> argv, const std::vector<std::string>& environment,
+              const std::string& out = "/dev/null", const std::string& err = "/dev/null", int keep_fd = -1) {
+  std::vector<char*> args;
+  for (std::string& text : argv) args.push_back(text.data());
+  args.push_back(nullptr);
+  std::vector<std::string> env_texts = environment;
+  std::vector<char*> envp;
+  for (std::string& text : env_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  const pid_t parent = getpid();
+  Process process;
+  process.pid = fork();
+  if (process.pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    const int stdout_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int stderr_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || stdout_fd < 0 || stderr_fd < 0) _exit(127);
+    dup2(in, 0);
+    dup2(stdout_fd, 1);
+    dup2(stderr_fd, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keep_fd) close(fd);
+    }
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return process;
+}
+
+Ended Wait(Process process) {
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(process.pid, &status, WNOHANG);
+    if (done == process.pid) return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+    if (done < 0 || std::chrono::steady_clock::now() > give_up) {
+      kill(process.pid, SIGKILL);
+      waitpid(process.pid, &status, 0);
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void Stop(Process process) {
+  if (process.pid <= 0) return;
+  kill(process.pid, SIGTERM);
+  waitpid(process.pid, nullptr, 0);
+}
+
+// The test's own X server, for the one question the launcher asks of X: is Shift held. It is
+// started before the test leaves the machine's network namespace: an X server picks its display
+// number by the sockets it can bind, and in a namespace of its own it would take a number that a
+// server outside already holds. Clients inside the namespace reach it through its socket file.
+class XServer {
+ public:
+  void Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd_text = std::to_string(fds[1]);
+    process_ = Spawn({"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
+                     "/dev/null", "/dev/null", fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // written once it accepts clients
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  void End() { Stop(process_); }
+  const std::string& Display() const { return display_; }
+
+ private:
+  Process process_;
+  std::string display_;
+};
+XServer x_server;
+
+// Every launcher in this test runs in a network namespace of its own, so that the machine-wide
+// single-instance lock (an abstract Unix socket) is this test's alone and other launchers on the
+// machine neither block these nor are blocked by them.
+class PrivateLockNamespace : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    x_server.Start();
+    if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+      std::fprintf(stderr,
+                   "note: no private network namespace; another launcher on the machine can interfere\n");
+  }
+  void TearDown() override { x_server.End(); }
+};
+// GoogleTest owns its environments.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<PrivateLockNamespace>().release());
+
+class LauncherProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vorna-launcher-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::copy_file(VORNA_BUILD_DIR "/launcher", dir_ / "launcher");
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      std::fprintf(stderr, "--- interaction.log\n%s--- stderr\n%s",
+                   ReadFile(dir_ / "interaction.log").c_str(), ReadFile(dir_ / "stderr.txt").c_str());
+    }
+    fs::remove_all(dir_);
+  }
+
+  void AddModule() { fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so"); }
+  void AddGame() { fs::copy_file(VORNA_STUB_GAME, dir_ / "vorna.exe"); }
+  void Script(const std::string& steps) { WriteFile(dir_ / "interaction.script", steps); }
+  fs::path Settings() const { return dir_ / "launcher.ini"; }
+  // Settings with a time stamp in the past, so that any write shows.
+  void WriteSettings(const std::string& bytes) {
+    WriteFile(Settings(), bytes);
+    fs::last_write_time(Settings(), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  }
+
+  // Starts the launcher with `args`, offscreen and without an X display unless `environment`
+  // names others.
+  Process Start(const std::vector<std::string>& args = {},
+                std::map<std::string, std::string> environment = {}) {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::size_t equals = text.find('=');
+      variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    variables.erase("DISPLAY");
+    variables.erase("WAYLAND_DISPLAY");
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    for (const auto& [name, value] : environment) variables[name] = value;
+    std::vector<std::string> env_texts;
+    for (const auto& [name, value] : variables) env_texts.push_back(name + "=" + value);
+    std::vector<std::string> argv{(dir_ / "launcher").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Spawn(argv, env_texts, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string());
+  }
+
+  Ended Run(const std::vector<std::string>& args = {}, std::map<std::string, std::string> environment = {}) {
+    return Wait(Start(args, std::move(environment)));
+  }
+
+  // Waits until `path` exists; false when it did not come.
+  static bool AwaitFile(const fs::path& path) {
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (!fs::exists(path)) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  std::optional<stub::Report> GameReport() {
+    if (!AwaitFile(dir_ / stub::kReportName)) return std::nullopt;
+    return stub::ReadReport(ReadFile(dir_ / stub::kReportName));
+  }
+
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream log(ReadFile(dir_ / "interaction.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+const std::string kReportLine =
+    "box\tcritical\tVorna Launcher\tList index (1) out of bounds.\\r\\n\\r\\nPress OK to ignore and risk "
+    "data "
+    "corruption.\\r\\nPress Abort to kill the program.\t&OK,Abort\t&OK\t&OK\t";
+const std::string kWindowAt1920 =
+    "visible=1 enabled=1 CheckBox1=0 CheckBox2=1 CheckBox3=1 CheckBox4=0 CheckBox5=0 CheckBox6=0 "
+    "ComboBox1=1920 "
+    "ComboBox2=60fps ComboBox3=english";
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST_F(LauncherProcessTest, AutostartStartsTheGameWithItsArgumentsAndStoresTheSettings) {
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true, "1920x1080", "\n"));
+
+  const Ended launcher = Run({"-skipintro", "two words", "-x=\"q\""});
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  const std::vector<std::string> expected{(dir_ / "vorna.exe").string(),
+                                          "-width",
+                                          "1920",
+                                          "-height",
+                                          "1080",
+                                          "-60fps",
+                                          "-language",
+                                          "english",
+                                          "-vsync",
+                                          "-skipintro",
+                                          "two words",
+                                          "-x=\"q\""};
+  EXPECT_EQ(game->argv, expected);
+  EXPECT_EQ(fs::path(game->cwd), dir_);
+  EXPECT_EQ(ReadFile(Settings()), Ini(true));          // rewritten as the launcher writes it
+  EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));  // no window and no box
+}
+
+TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
+  AddGame();  // and no libvorna_qt.so
+  WriteSettings(Ini(true));
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  EXPECT_EQ(ReadFile(dir_ / "stderr.txt"), "");
+}
+
+TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false));
+  Script("wait go\nclose\n");
+  const Process first = Start();
+  ASSERT_TRUE(AwaitFile(dir_ / "interaction.log"));  // the first one shows its window
+  const std::string settings = ReadFile(Settings());
+  const auto stamp = fs::last_write_time(Settings());
+
+  const Ended second = Run();
+  ASSERT_TRUE(second.ended);
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(ReadFile(Settings()), settings);
+  EXPECT_EQ(fs::last_write_time(Settings()), stamp);
+  EXPECT_EQ(LogLines().size(), 1u);  // the second showed nothing
+  EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));
+  EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0);  // the first one still runs
+
+  WriteFile(dir_ / "go", "");
+  const Ended ended = Wait(first);
+  ASSERT_TRUE(ended.ended);
+  EXPECT_EQ(ended.exit_code, 0);
+}
+
+TEST_F(LauncherProcessTest, ResolutionWithoutAnXIsReportedOkKeepsTheWindowAbortStoresNothing) {
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false, "1920"));
+  const std::string settings = ReadFile(Settings());
+  const auto stamp = fs::last_write_time(Settings());
+  Script("click\nok\nstate\nclick\nabort\n");
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "shown\t" + kWindowAt1920);
+  EXPECT_TRUE(StartsWith(log[1], kReportLine)) << log[1];
+  EXPECT_EQ(log[2], "state\t" + kWindowAt1920);  // after OK: open and enabled
+  EXPECT_TRUE(StartsWith(log[3], kReportLine)) << log[3];
+  EXPECT_EQ(ReadFile(Settings()), settings);  // Abort: nothing stored
+  EXPECT_EQ(fs::last_write_time(Settings()), stamp);
+  EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));  // no game started
+}
+
+TEST_F(LauncherProcessTest, MissingGameShowsTheBoxWithTheWindowDisabledAndThenEnabled) {
+  AddModule();
+  Script("click\nok\nstate\nclose\n");
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_TRUE(StartsWith(log[1],
+                         "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tnone\t"
+                         "visible=1 enabled=0 "))
+      << log[1];
+  EXPECT_TRUE(StartsWith(log[2], "state\tvisible=1 enabled=1 ")) << log[2];
+  EXPECT_EQ(ReadFile(Settings()), Ini(false));  // the first run created it, the close stored it
+}
+
+TEST_F(LauncherProcessTest, AutostartWithoutTheGameShowsTheBoxBeforeTheWindow) {
+  AddModule();
+  WriteSettings(Ini(true));
+  Script("ok\nstate\nclose\n");
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0],
+            "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tnone\twindow=none");
+  EXPECT_TRUE(StartsWith(log[1], "shown\tvisible=1 enabled=1 ")) << log[1];
+  EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays checked
+  EXPECT_EQ(ReadFile(Settings()), Ini(true));
+}
+
+TEST_F(LauncherProcessTest, MissingOrBrokenWindowModuleIsReportedOnStandardError) {
+  struct ModuleCase {
+    const char* name;
+    std::optional<std::string> module_bytes;  // the module file's bytes; none: no module file
+    const char* reason;
+  };
+  const ModuleCase cases[] = {
+      {"missing", std::nullopt, "libvorna_qt.so: cannot open shared object file"},
+      {"not a library", std::string("not a library\n"), "libvorna_qt.so: "},
+      {"a library without the entry", ReadFile(VORNA_NOT_A_MODULE), "undefined symbol: VornaCreateQtToolkit"},
+  };
+  for (const ModuleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "libvorna_qt.so");
+    fs::remove(dir_ / "stderr.txt");
+    if (c.module_bytes) WriteFile(dir_ / "libvorna_qt.so", *c.module_bytes);
+    const Ended launcher = Run();
+    ASSERT_TRUE(launcher.ended);
+    EXPECT_EQ(launcher.exit_code, 0);
+    const std::string error = ReadFile(dir_ / "stderr.txt");
+    EXPECT_TRUE(StartsWith(error, "launcher: cannot load the window module: ")) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
+  if (x_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) to hold Shift on";
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true));
+  Script("state\nclose\n");
+
+  // The server lets go of a key that a client pressed when that client disconnects, so xdotool
+  // holds Shift and stays connected meanwhile.
+  const Process shift =
+      Spawn({"xdotool", "keydown", "Shift_L", "sleep", "600"}, {"DISPLAY=" + x_server.Display()});
+  // Wait until the server has it, asking the way the launcher asks.
+  const std::optional<std::string> display =
+      std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+  setenv("DISPLAY", x_server.Display().c_str(), 1);
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (!sys::ShiftHeld() && waitpid(shift.pid, nullptr, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool held = sys::ShiftHeld();
+  if (display)
+    setenv("DISPLAY", display->c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  if (!held) Stop(shift);
+  ASSERT_TRUE(held) << "xdotool could not hold Shift";
+
+  // On the X server's own platform this time, as on a desktop.
+  const Ended launcher = Run({}, {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}});
+  Stop(shift);
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(StartsWith(log[0], "shown\tvisible=1 enabled=1 ")) << log[0];
+  EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays on
+  EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));                    // and the game was not started
+  EXPECT_EQ(ReadFile(Settings()), Ini(true));
+}
+
+}  // namespace

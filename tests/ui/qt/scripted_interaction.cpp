@@ -1,0 +1,228 @@
+// The input source of the test build of the window module: it plays the user from a script and
+// writes down what the user would have seen, so that a test can run the real launcher as a process
+// under the offscreen platform (or any other) with nobody at the screen.
+//
+// Both files lie beside the module. "interaction.script" holds one step a line:
+//   click          click Launch (Button1)
+//   close          the system's close request for the window (its close button)
+//   state          write the window's state to the log
+//   wait NAME      wait until a file NAME exists beside the module
+//   ok | abort     answer the next box with its "&OK" / "OK" or its "Abort" button
+//   escape         answer the next box with the Escape key
+//   dismiss        answer the next box with its close button
+// The window steps run one after another once the window is shown, each when the event loop is
+// idle; the answers are taken by the boxes as they open. "interaction.log" receives one line per
+// event, fields separated by tabs, texts escaped (\\, \t, \r, \n):
+//   shown   <state>
+//   state   <state>
+//   box     <icon> <title> <text> <buttons> <default> <escape> <owner> <state>
+// where <state> is "window=none" before the window exists, else "visible=0|1 enabled=0|1" and the
+// nine controls as name=value. A box for which the script has no answer, or a window step where a
+// box is expected, is written to the log as "error" and ends the process with exit code 3: the
+// test sees a failure, never a launcher that waits for ever.
+#include <dlfcn.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <string>
+
+#include "ui/qt/interaction.h"
+
+namespace ui {
+namespace {
+
+std::string ModuleFolder() {
+  Dl_info info{};
+  dladdr(reinterpret_cast<void*>(&AwaitAnswer), &info);
+  return QFileInfo(QString::fromUtf8(info.dli_fname)).absolutePath().toStdString() + "/";
+}
+
+std::string Escaped(const QString& text) {
+  std::string out;
+  for (char c : text.toStdString()) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+class Script {
+ public:
+  static Script& Get() {
+    static Script script;
+    return script;
+  }
+
+  bool Empty() const { return steps_.empty(); }
+  std::string Next() const { return steps_.front(); }
+  std::string Take() {
+    std::string step = steps_.front();
+    steps_.pop_front();
+    return step;
+  }
+
+  void Log(const std::string& line) {
+    std::ofstream log(folder_ + "interaction.log", std::ios::app | std::ios::binary);
+    log << line << '\n';
+  }
+  [[noreturn]] void Fail(const std::string& why) {
+    Log("error\t" + why);
+    std::_Exit(3);
+  }
+  std::string Folder() const { return folder_; }
+
+ private:
+  Script() : folder_(ModuleFolder()) {
+    std::ifstream file(folder_ + "interaction.script");
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty()) steps_.push_back(line);
+    }
+  }
+  std::string folder_;
+  std::deque<std::string> steps_;
+};
+
+bool IsAnswer(const std::string& step) {
+  return step == "ok" || step == "abort" || step == "escape" || step == "dismiss";
+}
+
+QWidget* LauncherWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == "VornaForm") return widget;
+  }
+  return nullptr;
+}
+
+std::string WindowState() {
+  QWidget* window = LauncherWindow();
+  if (!window) return "window=none";
+  std::string state =
+      "visible=" + std::to_string(window->isVisible()) + " enabled=" + std::to_string(window->isEnabled());
+  for (const char* name : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"}) {
+    state += std::string(" ") + name + "=" + std::to_string(window->findChild<QCheckBox*>(name)->isChecked());
+  }
+  for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3"}) {
+    state += std::string(" ") + name + "=" + Escaped(window->findChild<QComboBox*>(name)->currentText());
+  }
+  return state;
+}
+
+QString IconName(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Critical:
+      return "critical";
+    case QMessageBox::Warning:
+      return "warning";
+    case QMessageBox::Information:
+      return "information";
+    case QMessageBox::Question:
+      return "question";
+    default:
+      return "none";
+  }
+}
+
+QAbstractButton* ButtonWithText(QMessageBox& box, const QStringList& texts) {
+  for (QAbstractButton* button : box.buttons()) {
+    if (texts.contains(button->text())) return button;
+  }
+  return nullptr;
+}
+
+void RunNextWindowStep();
+
+void ScheduleNextWindowStep() {
+  if (!Script::Get().Empty()) QTimer::singleShot(0, qApp, RunNextWindowStep);
+}
+
+void RunNextWindowStep() {
+  Script& script = Script::Get();
+  if (script.Empty()) return;
+  const std::string step = script.Next();
+  if (IsAnswer(step)) script.Fail("a box was expected for '" + step + "'");
+  if (step.rfind("wait ", 0) == 0) {
+    if (!QFile::exists(QString::fromStdString(script.Folder() + step.substr(5)))) {
+      QTimer::singleShot(20, qApp, RunNextWindowStep);  // not yet: looked at again shortly
+      return;
+    }
+    script.Take();
+  } else {
+    script.Take();
+    QWidget* window = LauncherWindow();
+    if (!window) script.Fail("no window for '" + step + "'");
+    if (step == "click")
+      window->findChild<QPushButton*>("Button1")->click();
+    else if (step == "close")
+      window->close();
+    else if (step == "state")
+      script.Log("state\t" + WindowState());
+    else
+      script.Fail("unknown step '" + step + "'");
+  }
+  ScheduleNextWindowStep();
+}
+
+}  // namespace
+
+void AwaitAnswer(QMessageBox& box) {
+  Script& script = Script::Get();
+  QAbstractButton* default_button = box.defaultButton();
+  QAbstractButton* escape_button = box.escapeButton();
+  QStringList buttons;
+  for (QAbstractButton* button : box.buttons()) buttons << button->text();
+  script.Log("box\t" + IconName(box.icon()).toStdString() + "\t" + Escaped(box.windowTitle()) + "\t" +
+             Escaped(box.text()) + "\t" + Escaped(buttons.join(',')) + "\t" +
+             Escaped(default_button ? default_button->text() : "none") + "\t" +
+             Escaped(escape_button ? escape_button->text() : "none") + "\t" +
+             (box.parentWidget() ? box.parentWidget()->objectName().toStdString() : "none") + "\t" +
+             WindowState());
+  if (script.Empty() || !IsAnswer(script.Next())) script.Fail("no answer for the box");
+  const std::string answer = script.Take();
+  // The answer is given the way a user gives it, once the box's own loop runs.
+  QTimer::singleShot(0, &box, [&box, answer] {
+    if (answer == "ok" || answer == "abort") {
+      QAbstractButton* button =
+          ButtonWithText(box, answer == "ok" ? QStringList{"&OK", "OK"} : QStringList{"Abort"});
+      if (!button) Script::Get().Fail("the box has no button for '" + answer + "'");
+      button->click();
+    } else if (answer == "escape") {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(&box, &press);
+    } else {
+      box.close();
+    }
+  });
+  box.exec();
+}
+
+void WindowShown(QWidget&) {
+  Script::Get().Log("shown\t" + WindowState());
+  ScheduleNextWindowStep();
+}
+
+}  // namespace ui

@@ -1,0 +1,233 @@
+#include "ui/win32/driver.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace driver {
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+fs::path BuildPath(const char* posix_path) {
+  std::wstring path = Wide(posix_path);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  // Wine shows the root of the Unix file system as drive Z:.
+  if (!path.empty() && path[0] == L'\\') path = L"Z:" + path;
+  return fs::path(path);
+}
+
+fs::path LauncherExe() { return BuildPath(VORNA_LAUNCHER_EXE); }
+fs::path StubGameExe() { return BuildPath(VORNA_STUB_GAME_EXE); }
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string SettingsText(const std::vector<std::string>& changed) {
+  std::vector<std::string> lines = {"Windowed=0",      "VSync=1",   "PostProcess=1",        "DevMode=0",
+                                    "Autostart=0",     "NoMusic=0", "Resolution=1920x1080", "FPS=60fps",
+                                    "Language=english"};
+  for (const std::string& change : changed) {
+    const std::string key = change.substr(0, change.find('=') + 1);
+    for (std::string& line : lines)
+      if (line.compare(0, key.size(), key) == 0) line = change;
+  }
+  std::string text = "[Settings]\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+LauncherFolder::LauncherFolder() {
+  std::random_device random;
+  std::wostringstream name;
+  name << L"vorna-\u00e4-" << std::hex << random() << random();
+  root_ = fs::temp_directory_path() / name.str();
+  folder_ = root_ / L"launcher folder";
+  fs::create_directories(folder_);
+  fs::copy_file(LauncherExe(), Launcher());
+}
+
+LauncherFolder::~LauncherFolder() {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root_, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
+  fs::remove_all(root_, error);
+}
+
+void LauncherFolder::AddStubGame() const { fs::copy_file(StubGameExe(), folder_ / L"vorna.exe"); }
+
+void LauncherFolder::AddGameBytes(std::string_view bytes) const { WriteBytes(folder_ / L"vorna.exe", bytes); }
+
+Process::Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder) {
+  std::wstring command = L"\"" + program.wstring() + L"\"";
+  if (!arguments.empty()) command += L" " + std::wstring(arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      start_folder.c_str(), &startup, &info))
+    throw std::runtime_error("cannot start " + Utf8(program.wstring()));
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  id_ = info.dwProcessId;
+}
+
+Process::~Process() {
+  if (Running()) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 10000);
+  }
+  CloseHandle(process_);
+}
+
+bool Process::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> Process::WaitForExit(std::chrono::milliseconds limit) const {
+  if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD pid, std::wstring_view window_class) {
+  struct Search {
+    DWORD pid;
+    std::wstring_view window_class;
+    std::vector<HWND> found;
+  } search{pid, window_class, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s.pid && (s.window_class.empty() || ClassName(window) == s.window_class))
+          s.found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD pid, std::wstring_view window_class) {
+  HWND found = nullptr;
+  WaitFor([&] {
+    for (HWND window : TopLevelWindows(pid, window_class))
+      if (IsWindowVisible(window)) found = window;
+    return found != nullptr;
+  });
+  return found;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[256] = {};
+  const int length = GetClassNameW(window, name, 256);
+  return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::wstring Text(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, 5000, &copied))
+    return {};
+  text.resize(copied);
+  return text;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+RECT RectIn(HWND window, HWND reference) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, reference, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+LONG_PTR Style(HWND window) { return GetWindowLongPtrW(window, GWL_STYLE); }
+
+HWND ChildWithText(HWND parent, std::wstring_view text) {
+  for (HWND child : Children(parent))
+    if (Text(child) == text) return child;
+  return nullptr;
+}
+
+std::vector<std::wstring> ChildTexts(HWND parent) {
+  std::vector<std::wstring> texts;
+  for (HWND child : Children(parent)) texts.push_back(Text(child));
+  return texts;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+namespace {
+
+LPARAM KeyData(UINT key, bool up, bool alt) {
+  LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
+  if (alt) data |= 1 << 29;
+  if (up) data |= static_cast<LPARAM>(0xC0000000u);
+  return data;
+}
+
+}  // namespace
+
+void PressKey(HWND target, UINT key) {
+  PostMessageW(target, WM_KEYDOWN, key, KeyData(key, false, false));
+  PostMessageW(target, WM_KEYUP, key, KeyData(key, true, false));
+}
+
+void PressAltKey(HWND target, UINT key) {
+  PostMessageW(target, WM_SYSKEYDOWN, key, KeyData(key, false, true));
+  PostMessageW(target, WM_SYSKEYUP, key, KeyData(key, true, true));
+}
+
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+}  // namespace driver

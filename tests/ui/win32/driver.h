@@ -1,0 +1,108 @@
+// The window driver: starts launcher.exe in a folder of its own, finds its windows and boxes, reads
+// their controls and works them the way the system's own input would reach them.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace driver {
+
+namespace fs = std::filesystem;
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+// A path of the build (POSIX, as CMake wrote it) as the Windows programs see it under wine.
+fs::path BuildPath(const char* posix_path);
+fs::path LauncherExe();
+fs::path StubGameExe();
+
+// Polls `condition` every 20 ms; false when it did not hold within `limit`. A limit, not a measure:
+// it only keeps a broken program from hanging the test.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+std::string ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, std::string_view bytes);
+
+// The settings file as a first run writes it, with the given lines changed ("Key=value").
+std::string SettingsText(const std::vector<std::string>& changed = {});
+
+// A launcher folder: a fresh folder (with a blank and a non-ASCII letter in its path) holding a copy
+// of launcher.exe and, when asked, a "vorna.exe"; removed with its content at the end.
+class LauncherFolder {
+ public:
+  LauncherFolder();
+  LauncherFolder(const LauncherFolder&) = delete;
+  LauncherFolder& operator=(const LauncherFolder&) = delete;
+  ~LauncherFolder();
+
+  const fs::path& Path() const { return folder_; }
+  // The folder's own parent, a place to start the launcher from that is not its folder.
+  const fs::path& Outside() const { return root_; }
+  fs::path Launcher() const { return folder_ / L"launcher.exe"; }
+  fs::path Settings() const { return folder_ / L"launcher.ini"; }
+  fs::path GameReport() const { return folder_ / L"stub_game.txt"; }
+  void AddStubGame() const;
+  void AddGameBytes(std::string_view bytes) const;
+
+ private:
+  fs::path root_;
+  fs::path folder_;
+};
+
+// A started launcher process; ended by force at the end if it still runs.
+class Process {
+ public:
+  // Starts `program` with the command line "\"program\" arguments" in `start_folder`. Throws
+  // std::runtime_error when it cannot be started.
+  Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder);
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  DWORD Id() const { return id_; }
+  bool Running() const;
+  // The exit code once it ended; nullopt while it runs after `limit`.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+// Top-level windows of process `pid` of the window class `window_class` (all classes when empty).
+std::vector<HWND> TopLevelWindows(DWORD pid, std::wstring_view window_class = {});
+// The first visible one, waited for; null when none appeared in time.
+HWND WaitForWindow(DWORD pid, std::wstring_view window_class);
+
+std::wstring ClassName(HWND window);
+// The window's text as the control itself answers WM_GETTEXT.
+std::wstring Text(HWND window);
+// The direct children in their order (the order the dialog manager walks).
+std::vector<HWND> Children(HWND parent);
+// The rectangle of `window` in `reference`'s client coordinates.
+RECT RectIn(HWND window, HWND reference);
+LONG_PTR Style(HWND window);
+// The child of `parent` whose text is `text`; null when there is none.
+HWND ChildWithText(HWND parent, std::wstring_view text);
+// All texts of the children of `parent`.
+std::vector<std::wstring> ChildTexts(HWND parent);
+// The control that has the keyboard focus in the thread that owns `window`.
+HWND FocusOf(HWND window);
+
+// Key presses as the posted messages the system delivers to the focused control.
+void PressKey(HWND target, UINT key);
+// Alt plus `key` (system key messages).
+void PressAltKey(HWND target, UINT key);
+// A click on a button, as BM_CLICK (posted: the handler may open a modal box).
+void Click(HWND button);
+
+}  // namespace driver

@@ -1,0 +1,230 @@
+// The launcher end to end: a launch with a stub game, Autostart, the missing-game box, the error
+// report, the single instance, the settings file's first run and a file that cannot be written.
+#include <string>
+
+#include "tools/stub_report.h"
+#include "ui/win32/launcher_fixture.h"
+
+namespace driver {
+namespace {
+
+using LaunchTest = LauncherTest;
+
+stub::Report WaitForGameReport(const LauncherFolder& folder) {
+  if (!WaitFor([&] { return std::filesystem::exists(folder.GameReport()); })) return {};
+  return stub::ReadReport(ReadBytes(folder.GameReport()));
+}
+
+TEST_F(LaunchTest, LaunchStartsTheGameWithTheExactCommandLineStoresAndEnds) {
+  folder_.AddStubGame();
+  Start(L"-skip \"two words\"  tail");
+  Click(Control("CheckBox1"));
+  ASSERT_TRUE(WaitFor([&] { return SendMessageW(Control("CheckBox1"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  SendMessageW(Control("ComboBox3"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"polish"));
+  Click(Control("Button1"));
+
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  const stub::Report game = WaitForGameReport(folder_);
+  ASSERT_TRUE(game.complete) << "the game did not report";
+  const std::string folder = Utf8(folder_.Path().wstring());
+  // The game path unquoted, even with a blank in it; the pass-through text exactly as given.
+  EXPECT_EQ(game.command_line,
+            folder +
+                "\\vorna.exe -width 1920 -height 1080 -60fps -language polish -windowed -vsync "
+                "-skip \"two words\"  tail");
+  EXPECT_EQ(game.cwd, folder) << "the game starts in the launcher's folder";
+  EXPECT_EQ(game.new_group, true);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Windowed=1", "Language=polish"}));
+}
+
+TEST_F(LaunchTest, AutostartLaunchesWithoutTheUser) {
+  folder_.AddStubGame();
+  WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "Resolution=800x600"}));
+  StartProcessOnly();
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  const stub::Report game = WaitForGameReport(folder_);
+  ASSERT_TRUE(game.complete);
+  EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) +
+                                   "\\vorna.exe -width 800 -height 600 -60fps -language english -vsync ");
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Autostart=1", "Resolution=800x600"}));
+}
+
+// Shift held down through the system's input, released however the test ends.
+class HeldShift {
+ public:
+  HeldShift() { Send(0); }
+  ~HeldShift() { Send(KEYEVENTF_KEYUP); }
+  HeldShift(const HeldShift&) = delete;
+  HeldShift& operator=(const HeldShift&) = delete;
+
+ private:
+  static void Send(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_SHIFT;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+  }
+};
+
+TEST_F(LaunchTest, ShiftHeldAtStartSkipsAutostart) {
+  folder_.AddStubGame();
+  WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
+  {
+    const HeldShift shift;
+    ASSERT_TRUE(WaitFor([] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }))
+        << "Shift cannot be held here";
+    Start();
+  }
+  EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED) << "Autostart stays set";
+  EXPECT_TRUE(launcher_->Running());
+  EXPECT_FALSE(std::filesystem::exists(folder_.GameReport())) << "the game was started";
+  // Launch still works by hand.
+  Click(Control("Button1"));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(folder_.GameReport()); }));
+}
+
+TEST_F(LaunchTest, MissingGameBoxDisablesTheWindowUntilOk) {
+  const std::string before = SettingsText({"DevMode=1"});
+  WriteBytes(folder_.Settings(), before);
+  Start();
+  Click(Control("Button1"));
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Text(box), L"Vorna Launcher");
+  EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the box has no owner";
+  EXPECT_FALSE(IsWindowEnabled(window_)) << "the window takes input while the box is open";
+
+  EXPECT_TRUE(Answer(box, L"OK"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); })) << "the window stays disabled";
+  EXPECT_TRUE(launcher_->Running());
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_EQ(ReadBytes(folder_.Settings()), before);
+}
+
+TEST_F(LaunchTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
+  WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
+  StartProcessOnly();
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
+  for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+    EXPECT_FALSE(IsWindowVisible(window)) << "the window shows before the box is answered";
+  EXPECT_TRUE(Answer(box, L"OK"));
+  window_ = WaitForWindow(launcher_->Id(), L"TVornaForm");
+  ASSERT_NE(window_, nullptr);
+  EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_TRUE(IsWindowEnabled(window_));
+}
+
+TEST_F(LaunchTest, ListIndexErrorIsReportedOkGoesOnAbortEndsWithoutStoring) {
+  folder_.AddStubGame();
+  const std::string before = SettingsText();
+  WriteBytes(folder_.Settings(), before);
+  Start();
+  SendMessageW(Control("ComboBox1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1920"));
+
+  Click(Control("Button1"));
+  HWND report = WaitForBox();
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(Text(report), L"Vorna Launcher");
+  const std::wstring expected = std::wstring(L"List index (1) out of bounds.") + std::wstring(kReportTail);
+  EXPECT_NE(ChildWithText(report, expected), nullptr) << "the report's text is not exactly the message";
+  EXPECT_NE(ChildWithText(report, L"&OK"), nullptr);
+  EXPECT_NE(ChildWithText(report, L"&Abort"), nullptr);
+  EXPECT_EQ(GetWindow(report, GW_OWNER), window_) << "the report is owned by the active window";
+  EXPECT_FALSE(IsWindowEnabled(window_));
+  EXPECT_TRUE(Answer(report, L"&OK"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); }));
+  EXPECT_TRUE(launcher_->Running());
+  EXPECT_FALSE(std::filesystem::exists(folder_.GameReport())) << "the game was started";
+
+  Click(Control("Button1"));
+  report = WaitForBox();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(Answer(report, L"&Abort"));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), before) << "Abort stored the settings";
+  EXPECT_FALSE(std::filesystem::exists(folder_.GameReport()));
+}
+
+TEST_F(LaunchTest, SecondLauncherEndsAtOnceWithoutAWindow) {
+  Start();
+  Process second(folder_.Launcher(), L"", folder_.Outside());
+  bool had_window = false;
+  WaitFor([&] {
+    if (!TopLevelWindows(second.Id(), L"TVornaForm").empty()) had_window = true;
+    return !second.Running();
+  });
+  EXPECT_EQ(second.WaitForExit(), 0u);
+  EXPECT_FALSE(had_window);
+  EXPECT_TRUE(launcher_->Running());
+}
+
+TEST_F(LaunchTest, FirstRunLeavesTheDefaultsFile) {
+  Start();
+  const std::string defaults = ReadBytes(folder_.Settings());
+  EXPECT_EQ(defaults.size(), 134u);
+  EXPECT_EQ(defaults, SettingsText());
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), defaults);
+}
+
+TEST_F(LaunchTest, ReadOnlySettingsFileReportsEveryCloseAndTheWindowStays) {
+  const std::string stored = SettingsText({"NoMusic=1"});
+  WriteBytes(folder_.Settings(), stored);
+  std::filesystem::permissions(folder_.Settings(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  Start();
+  EXPECT_EQ(SendMessageW(Control("CheckBox6"), BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "the stored settings are shown";
+
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  HWND report = WaitForBox();
+  ASSERT_NE(report, nullptr);
+  bool names_the_file = false;
+  for (const std::wstring& text : ChildTexts(report))
+    if (text.rfind(L"Unable to create file \"", 0) == 0 &&
+        text.find(L"launcher.ini\"") != std::wstring::npos && text.size() > kReportTail.size() &&
+        text.substr(text.size() - kReportTail.size()) == kReportTail)
+      names_the_file = true;
+  EXPECT_TRUE(names_the_file);
+  EXPECT_TRUE(Answer(report, L"&OK"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); }));
+  EXPECT_TRUE(launcher_->Running());
+  EXPECT_TRUE(IsWindowVisible(window_));
+
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  report = WaitForBox();
+  ASSERT_NE(report, nullptr) << "a later close does not try again";
+  EXPECT_TRUE(Answer(report, L"&Abort"));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), stored);
+}
+
+TEST_F(LaunchTest, GameThatIsNoProgramIsReportedAndTheWindowStays) {
+  folder_.AddGameBytes("this is no program\r\n");
+  const std::string before = SettingsText();
+  WriteBytes(folder_.Settings(), before);
+  Start();
+  Click(Control("Button1"));
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Text(box), L"Vorna Launcher");
+  const std::wstring start = L"Unable to start \"" + folder_.Path().wstring() + L"\\vorna.exe\": ";
+  bool found = false;
+  for (const std::wstring& text : ChildTexts(box))
+    if (text.rfind(start, 0) == 0 && text.size() > start.size()) found = true;
+  EXPECT_TRUE(found) << "no \"Unable to start\" text";
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  EXPECT_TRUE(Answer(box, L"OK"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); }));
+  EXPECT_TRUE(launcher_->Running());
+  EXPECT_EQ(ReadBytes(folder_.Settings()), before);
+}
+
+}  // namespace
+}  // namespace driver

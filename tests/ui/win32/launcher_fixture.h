@@ -1,0 +1,80 @@
+// A launcher started in a folder of its own, with its window found: the base of the window and the
+// end-to-end tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/win32/driver.h"
+
+namespace driver {
+
+// The twelve controls in the order the window must create them (the tab order), by their names.
+inline constexpr std::string_view kControlNames[] = {"GroupBox1", "CheckBox1", "CheckBox2", "CheckBox3",
+                                                     "CheckBox6", "ComboBox1", "ComboBox2", "ComboBox3",
+                                                     "GroupBox2", "CheckBox4", "CheckBox5", "Button1"};
+
+inline constexpr std::wstring_view kReportTail =
+    L"\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  // Starts the launcher (from outside its folder) and waits for its window.
+  void Start(std::wstring_view arguments = {}) {
+    StartProcessOnly(arguments);
+    window_ = WaitForWindow(launcher_->Id(), L"TVornaForm");
+    ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
+  }
+  void StartProcessOnly(std::wstring_view arguments = {}) {
+    launcher_.emplace(folder_.Launcher(), arguments, folder_.Outside());
+  }
+
+  HWND Control(std::string_view name) const {
+    const std::vector<HWND> children = Children(window_);
+    for (std::size_t i = 0; i < std::size(kControlNames); ++i)
+      if (kControlNames[i] == name && i < children.size()) return children[i];
+    return nullptr;
+  }
+
+  // The visible box ("#32770") of the launcher, waited for.
+  HWND WaitForBox() const { return WaitForWindow(launcher_->Id(), L"#32770"); }
+  bool NoBox() const {
+    for (HWND box : TopLevelWindows(launcher_->Id(), L"#32770"))
+      if (IsWindowVisible(box)) return false;
+    return true;
+  }
+  // Presses the button of `box` captioned `text` and waits until the box has gone.
+  static bool Answer(HWND box, std::wstring_view text) {
+    HWND button = ChildWithText(box, text);
+    if (!button) return false;
+    Click(button);
+    return WaitFor([box] { return !IsWindow(box) || !IsWindowVisible(box); });
+  }
+  // Whether the focus is on the control named `name` (or inside it: a list's text field).
+  bool FocusIsOn(std::string_view name) const {
+    HWND focus = FocusOf(window_);
+    HWND control = Control(name);
+    return focus && (focus == control || IsChild(control, focus));
+  }
+
+  // Presses Tab until the focus is on the control named `name`; false when it never gets there.
+  bool TabTo(std::string_view name) const {
+    for (std::size_t i = 0; i <= std::size(kControlNames); ++i) {
+      if (FocusIsOn(name)) return true;
+      HWND focus = FocusOf(window_);
+      PressKey(focus ? focus : window_, VK_TAB);
+      WaitFor([&] { return FocusOf(window_) != focus; }, std::chrono::seconds(5));
+    }
+    return FocusIsOn(name);
+  }
+
+  LauncherFolder folder_;
+  std::optional<Process> launcher_;
+  HWND window_ = nullptr;
+};
+
+}  // namespace driver
