@@ -1,8 +1,10 @@
 // The Linux launcher. It does not link Qt: the window module beside it is loaded only when a window
-// or a box is needed.
+// or a box is needed (at once when the Autostart fast path is built off).
+#include <memory>
+
 #include "launch/locations.h"
+#include "ui/deferred_toolkit.h"
 #include "ui/program.h"
-#include "ui/qt/deferred_toolkit.h"
 #include "ui/qt/module.h"
 #include "ui/qt/module_loader.h"
 #include "ui/system_host.h"
@@ -10,6 +12,7 @@
 int main() {
   ui::SystemHost host;
   const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
-  ui::DeferredToolkit toolkit([&module_path] { return ui::LoadQtModule(module_path); });
-  return ui::RunProgram(toolkit, host);
+  const std::unique_ptr<ui::Toolkit> toolkit = ui::MakeProgramToolkit(
+      [&module_path] { return ui::LoadQtModule(module_path); }, VORNA_INSTANT_AUTOSTART);
+  return ui::RunProgram(*toolkit, host);
 }

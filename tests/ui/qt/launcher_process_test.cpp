@@ -411,24 +411,29 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   Script("state\nclose\n");
 
   // The server lets go of a key that a client pressed when that client disconnects, so xdotool
-  // holds Shift and stays connected meanwhile.
-  const Process shift =
-      Spawn({"xdotool", "keydown", "Shift_L", "sleep", "600"}, {"DISPLAY=" + x_server.Display()});
-  // Wait until the server has it, asking the way the launcher asks.
+  // holds Shift and stays connected meanwhile. Whether the server has it is asked the way the
+  // launcher asks. Getting a key held is this test's setup, not the launcher's behaviour: a client
+  // that could not connect (seen now and then on a loaded machine) is started again.
   const std::optional<std::string> display =
       std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
   setenv("DISPLAY", x_server.Display().c_str(), 1);
-  const auto give_up = std::chrono::steady_clock::now() + kPatience;
-  while (!sys::ShiftHeld() && waitpid(shift.pid, nullptr, WNOHANG) == 0 &&
-         std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const bool held = sys::ShiftHeld();
+  Process shift;
+  bool held = false;
+  for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+    shift = Spawn({"xdotool", "keydown", "Shift_L", "sleep", "600"}, {"DISPLAY=" + x_server.Display()},
+                  "/dev/null", (dir_ / "xdotool.txt").string());
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (!sys::ShiftHeld() && waitpid(shift.pid, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held = sys::ShiftHeld();
+    if (!held) Stop(shift);
+  }
   if (display)
     setenv("DISPLAY", display->c_str(), 1);
   else
     unsetenv("DISPLAY");
-  if (!held) Stop(shift);
-  ASSERT_TRUE(held) << "xdotool could not hold Shift";
+  ASSERT_TRUE(held) << "xdotool could not hold Shift: " << ReadFile(dir_ / "xdotool.txt");
 
   // On the X server's own platform this time, as on a desktop.
   const Ended launcher = Run({}, {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}});

@@ -94,16 +94,17 @@ void LauncherFolder::AddStubGame() const { fs::copy_file(StubGameExe(), folder_ 
 
 void LauncherFolder::AddGameBytes(std::string_view bytes) const { WriteBytes(folder_ / L"vorna.exe", bytes); }
 
-Process::Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder) {
+Process::Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder,
+                 bool suspended) {
   std::wstring command = L"\"" + program.wstring() + L"\"";
   if (!arguments.empty()) command += L" " + std::wstring(arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      start_folder.c_str(), &startup, &info))
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
+                      suspended ? CREATE_SUSPENDED : 0, nullptr, start_folder.c_str(), &startup, &info))
     throw std::runtime_error("cannot start " + Utf8(program.wstring()));
-  CloseHandle(info.hThread);
+  thread_ = info.hThread;
   process_ = info.hProcess;
   id_ = info.dwProcessId;
 }
@@ -113,6 +114,7 @@ Process::~Process() {
     TerminateProcess(process_, 1);
     WaitForSingleObject(process_, 10000);
   }
+  CloseHandle(thread_);
   CloseHandle(process_);
 }
 

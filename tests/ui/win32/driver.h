@@ -61,20 +61,25 @@ class LauncherFolder {
 // A started launcher process; ended by force at the end if it still runs.
 class Process {
  public:
-  // Starts `program` with the command line "\"program\" arguments" in `start_folder`. Throws
-  // std::runtime_error when it cannot be started.
-  Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder);
+  // Starts `program` with the command line "\"program\" arguments" in `start_folder`; `suspended`:
+  // before its first instruction, until Resume(). Throws std::runtime_error when it cannot be
+  // started.
+  Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder,
+          bool suspended = false);
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process();
 
+  void Resume() const { ResumeThread(thread_); }
   DWORD Id() const { return id_; }
+  HANDLE Handle() const { return process_; }
   bool Running() const;
   // The exit code once it ended; nullopt while it runs after `limit`.
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
  private:
   HANDLE process_ = nullptr;
+  HANDLE thread_ = nullptr;
   DWORD id_ = 0;
 };
 

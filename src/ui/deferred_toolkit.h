@@ -1,7 +1,8 @@
 // A toolkit that keeps the window as plain values until a window or a box is really needed and
-// only then makes the real toolkit. Loading Qt costs more at start than the whole Autostart run
-// otherwise takes; an Autostart run that finds its game never shows a window or a box, so it never
-// loads Qt.
+// only then makes the real toolkit. Starting a toolkit costs more than the whole Autostart run
+// otherwise takes (on Linux it loads Qt; on Windows it registers the window class and builds a
+// dozen controls); an Autostart run that finds its game never shows a window or a box, so it never
+// starts one.
 #pragma once
 
 #include <functional>
@@ -49,5 +50,10 @@ class DeferredToolkit final : public Toolkit {
   bool started_ = false;
   bool quit_ = false;
 };
+
+// The program's toolkit: with `instant_autostart` a DeferredToolkit over `make_toolkit`; without it
+// the real toolkit, made at once by `make_toolkit` (what that throws passes out).
+std::unique_ptr<Toolkit> MakeProgramToolkit(DeferredToolkit::ToolkitFactory make_toolkit,
+                                            bool instant_autostart);
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/qt/deferred_toolkit.h"
+#include "ui/deferred_toolkit.h"
 
 #include <cstddef>
 #include <utility>
@@ -117,6 +117,12 @@ ReportAnswer DeferredToolkit::ShowErrorReport(const std::string& text) {
 
 void DeferredToolkit::ShowErrorBox(const std::string& text, const std::string& caption) {
   Real().ShowErrorBox(text, caption);
+}
+
+std::unique_ptr<Toolkit> MakeProgramToolkit(DeferredToolkit::ToolkitFactory make_toolkit,
+                                            bool instant_autostart) {
+  if (!instant_autostart) return make_toolkit();
+  return std::make_unique<DeferredToolkit>(std::move(make_toolkit));
 }
 
 }  // namespace ui

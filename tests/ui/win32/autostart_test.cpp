@@ -1,0 +1,228 @@
+// Autostart seen from outside the launcher: whether it makes any window at all. The launcher starts
+// suspended, a WinEvent hook for its process id is set, and only then does it run; the hook hears of
+// every window the process creates, however briefly it lives. A run that opens the window shows the
+// watch hears the launcher's windows; an Autostart run that finds its game must make none.
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/stub_report.h"
+#include "ui/win32/launcher_fixture.h"
+
+namespace driver {
+namespace {
+
+constexpr bool kInstantAutostart = VORNA_INSTANT_AUTOSTART != 0;
+
+// The windows (top-level and child) one process creates from the moment the watch is set. One watch
+// at a time per test thread; the events come as messages to this thread, so the watch hears them
+// only while Pump runs.
+class WindowCreations {
+ public:
+  explicit WindowCreations(DWORD pid) {
+    active_ = this;
+    hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, &WindowCreations::Heard, pid,
+                            0, WINEVENT_OUTOFCONTEXT);
+  }
+  WindowCreations(const WindowCreations&) = delete;
+  WindowCreations& operator=(const WindowCreations&) = delete;
+  ~WindowCreations() {
+    if (hook_) UnhookWinEvent(hook_);
+    active_ = nullptr;
+  }
+
+  bool Hooked() const { return hook_ != nullptr; }
+
+  // Handles this thread's messages until `condition` holds (checked at least every 20 ms) or the
+  // limit passed (a limit, not a measure); then handles what is still waiting. Whether it held.
+  bool Pump(const std::function<bool()>& condition,
+            std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    bool held = false;
+    while (!(held = condition()) && std::chrono::steady_clock::now() < give_up) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      Drain();
+    }
+    Drain();
+    return held;
+  }
+
+  // The class names of the windows created so far, in order ("?" when it was gone before it was heard).
+  const std::vector<std::wstring>& Classes() const { return classes_; }
+  const std::vector<HWND>& Windows() const { return windows_; }
+
+ private:
+  static void Drain() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  static void CALLBACK Heard(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (!active_ || object != OBJID_WINDOW || child != CHILDID_SELF || !window) return;
+    active_->windows_.push_back(window);
+    const std::wstring name = ClassName(window);
+    active_->classes_.push_back(name.empty() ? L"?" : name);
+  }
+
+  static inline WindowCreations* active_ = nullptr;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<HWND> windows_;
+  std::vector<std::wstring> classes_;
+};
+
+std::string Joined(const std::vector<std::wstring>& names) {
+  std::string text;
+  for (const std::wstring& name : names) text += (text.empty() ? "" : ", ") + Utf8(name);
+  return text;
+}
+
+class AutostartTest : public LauncherTest {
+ protected:
+  // Starts the launcher suspended, sets the watch on it, then lets it run.
+  void StartWatched() {
+    launcher_.emplace(folder_.Launcher(), L"", folder_.Outside(), /*suspended=*/true);
+    watch_.emplace(launcher_->Id());
+    ASSERT_TRUE(watch_->Hooked()) << "no WinEvent hook: error " << GetLastError();
+    launcher_->Resume();
+  }
+
+  // Whether any top-level window of the launcher is there right now.
+  bool AnyTopLevelWindow() const { return !TopLevelWindows(launcher_->Id()).empty(); }
+
+  std::optional<WindowCreations> watch_;
+};
+
+// The watch's own proof: a run that opens the window is heard making it, and its controls.
+TEST_F(AutostartTest, TheWatchHearsTheWindowOfARunWithoutAutostart) {
+  WriteBytes(folder_.Settings(), SettingsText());
+  StartWatched();
+  ASSERT_TRUE(watch_->Pump([&] {
+    window_ = nullptr;
+    for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+      if (IsWindowVisible(window)) window_ = window;
+    return window_ != nullptr;
+  })) << "the launcher window did not appear";
+  EXPECT_NE(std::find(watch_->Windows().begin(), watch_->Windows().end(), window_), watch_->Windows().end())
+      << "heard: " << Joined(watch_->Classes());
+  for (HWND control : Children(window_))
+    EXPECT_NE(std::find(watch_->Windows().begin(), watch_->Windows().end(), control), watch_->Windows().end())
+        << Utf8(ClassName(control)) << " was not heard";
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(watch_->Pump([&] { return !launcher_->Running(); }));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+}
+
+TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAndStores) {
+  folder_.AddStubGame();
+  // Hand-edited: LF line ends and a flag value that reads as checked; the store rewrites both, so
+  // the file shows that the settings were stored.
+  WriteBytes(folder_.Settings(),
+             "[Settings]\nWindowed=0\nVSync=1\nPostProcess=1\nDevMode=0\nAutostart=1\nNoMusic=1 (quiet)\n"
+             "Resolution=1024x768\nFPS=60fps\nLanguage=german\n");
+  StartWatched();
+  bool window_seen = false;
+  ASSERT_TRUE(watch_->Pump([&] {
+    window_seen = window_seen || AnyTopLevelWindow();
+    return !launcher_->Running();
+  })) << "the launcher did not end";
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+
+  if (kInstantAutostart) {
+    EXPECT_TRUE(watch_->Windows().empty()) << "windows made: " << Joined(watch_->Classes());
+    EXPECT_FALSE(window_seen);
+  } else {
+    // The fast path built off: the window is made, hidden, and the run ends before it shows.
+    EXPECT_NE(std::find(watch_->Classes().begin(), watch_->Classes().end(), L"TVornaForm"),
+              watch_->Classes().end())
+        << "windows made: " << Joined(watch_->Classes());
+  }
+
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder_.GameReport()); })) << "no game started";
+  const stub::Report game = stub::ReadReport(ReadBytes(folder_.GameReport()));
+  ASSERT_TRUE(game.complete);
+  EXPECT_EQ(game.command_line,
+            Utf8(folder_.Path().wstring()) +
+                "\\vorna.exe -width 1024 -height 768 -60fps -language german -vsync -no_music ");
+  EXPECT_EQ(ReadBytes(folder_.Settings()),
+            SettingsText({"Autostart=1", "NoMusic=1", "Resolution=1024x768", "Language=german"}));
+}
+
+// The fallbacks make the window after all, with the state the run had.
+TEST_F(AutostartTest, AutostartWithTheGameMissingShowsTheBoxBeforeAnyWindowThenTheWindow) {
+  WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "FPS=144fps"}));
+  StartWatched();
+  HWND box = nullptr;
+  ASSERT_TRUE(watch_->Pump([&] {
+    for (HWND window : TopLevelWindows(launcher_->Id(), L"#32770"))
+      if (IsWindowVisible(window)) box = window;
+    return box != nullptr;
+  })) << "no box";
+  EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
+  const bool window_made_before_the_box =
+      std::find(watch_->Classes().begin(), watch_->Classes().end(), L"TVornaForm") != watch_->Classes().end();
+  EXPECT_EQ(window_made_before_the_box, !kInstantAutostart) << "windows made: " << Joined(watch_->Classes());
+  for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+    EXPECT_FALSE(IsWindowVisible(window)) << "the window shows before the box is answered";
+
+  HWND ok = ChildWithText(box, L"OK");
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  ASSERT_TRUE(watch_->Pump([&] {
+    window_ = nullptr;
+    for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+      if (IsWindowVisible(window)) window_ = window;
+    return window_ != nullptr;
+  })) << "the window did not follow the box";
+  EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED) << "Autostart stays checked";
+  EXPECT_EQ(Text(Control("ComboBox2")), L"144fps");
+  EXPECT_TRUE(IsWindowEnabled(window_));
+  EXPECT_TRUE(launcher_->Running());
+
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(watch_->Pump([&] { return !launcher_->Running(); }));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Autostart=1", "FPS=144fps"}));
+}
+
+TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
+  folder_.AddStubGame();
+  WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "Resolution=1920"}));
+  StartWatched();
+  HWND report = nullptr;
+  ASSERT_TRUE(watch_->Pump([&] {
+    for (HWND window : TopLevelWindows(launcher_->Id(), L"#32770"))
+      if (IsWindowVisible(window)) report = window;
+    return report != nullptr;
+  })) << "no report";
+  EXPECT_NE(ChildWithText(report, std::wstring(L"List index (1) out of bounds.") + std::wstring(kReportTail)),
+            nullptr);
+  for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+    EXPECT_FALSE(IsWindowVisible(window)) << "the window shows before the report is answered";
+
+  HWND ok = ChildWithText(report, L"&OK");
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  ASSERT_TRUE(watch_->Pump([&] {
+    window_ = nullptr;
+    for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+      if (IsWindowVisible(window)) window_ = window;
+    return window_ != nullptr;
+  })) << "the window did not follow the report";
+  EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(Text(Control("ComboBox1")), L"1920");
+  EXPECT_TRUE(IsWindowEnabled(window_));
+  EXPECT_FALSE(std::filesystem::exists(folder_.GameReport())) << "the game was started";
+
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(watch_->Pump([&] { return !launcher_->Running(); }));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace driver
