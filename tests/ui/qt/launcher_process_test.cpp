@@ -433,6 +433,11 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
     setenv("DISPLAY", display->c_str(), 1);
   else
     unsetenv("DISPLAY");
+  // Clients inside this test's network namespace reach the server only through its socket file; an
+  // X server started elsewhere in a namespace of its own may take that display number and remove
+  // the file. That says nothing about the launcher.
+  if (!held && !fs::exists("/tmp/.X11-unix/X" + x_server.Display().substr(1)))
+    GTEST_SKIP() << "another process removed the socket of this test's X server";
   ASSERT_TRUE(held) << "xdotool could not hold Shift: " << ReadFile(dir_ / "xdotool.txt");
 
   // On the X server's own platform this time, as on a desktop.
