@@ -24,8 +24,8 @@ bool SetCurrentFolder(const std::string& folder);
 void Beep();
 
 // Whether a Shift key is held down right now. Windows: GetAsyncKeyState. POSIX: asks the X server
-// named by DISPLAY through libX11, loaded only for this question; false without DISPLAY, without
-// libX11 or without a server. Never throws.
+// named by DISPLAY over its socket, with the cookie of XAUTHORITY or ~/.Xauthority; false without
+// DISPLAY, without a server, when the server refuses or does not answer in time. Never throws.
 bool ShiftHeld();
 
 // A modal box with an error icon, `caption`, `text` and one OK button, owned by no window; returns

@@ -1,17 +1,28 @@
 #include "system/host_services.h"
 
-#include <dlfcn.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "launch/arguments.h"
+#include "system/posix/x11_keyboard.h"
 
 namespace sys {
 
@@ -57,47 +68,185 @@ void Beep() {
 
 namespace {
 
-// The few entry points of libX11 that the Shift question needs; Display is opaque here.
-using OpenDisplayFn = void* (*)(const char*);
-using CloseDisplayFn = int (*)(void*);
-using QueryKeymapFn = int (*)(void*, char*);
-using KeysymToKeycodeFn = unsigned char (*)(void*, unsigned long);
+// A step that waits longer than this for the server gives up: the question is asked once at start,
+// and a server that does not answer must not hold the launcher up.
+constexpr int kWaitMilliseconds = 250;
 
-constexpr unsigned long kShiftLeftKeysym = 0xffe1;
-constexpr unsigned long kShiftRightKeysym = 0xffe2;
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Socket& operator=(Socket&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Socket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
 
-struct LibraryCloser {
-  void operator()(void* library) const { dlclose(library); }
+ private:
+  int fd_ = -1;
 };
 
-template <typename Fn>
-Fn Symbol(void* library, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(library, name));
+bool Wait(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  for (;;) {
+    const int ready = poll(&entry, 1, kWaitMilliseconds);
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+// Connects a non-blocking socket, waiting at most one step for a connection in progress.
+Socket Connect(int family, const sockaddr* address, socklen_t length) {
+  Socket socket_fd(socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (socket_fd.get() < 0) return {};
+  if (connect(socket_fd.get(), address, length) == 0) return socket_fd;
+  if (errno != EINPROGRESS && errno != EAGAIN) return {};
+  int error = 0;
+  socklen_t error_length = sizeof error;
+  if (!Wait(socket_fd.get(), POLLOUT) ||
+      getsockopt(socket_fd.get(), SOL_SOCKET, SO_ERROR, &error, &error_length) != 0 || error != 0)
+    return {};
+  return socket_fd;
+}
+
+Socket ConnectUnix(const std::string& path, bool abstract) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t offset = abstract ? 1 : 0;
+  if (path.empty() || path.size() + offset >= sizeof address.sun_path) return {};
+  std::memcpy(address.sun_path + offset, path.data(), path.size());
+  // An abstract name is exactly its bytes, without the terminating zero of a path.
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+  return Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+// Connects to a TCP display and tells under which address its cookie is filed: a loopback peer is
+// this host, filed as FamilyLocal under the host name, as Xlib does.
+Socket ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0) return {};
+  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
+  for (const addrinfo* entry = list.get(); entry; entry = entry->ai_next) {
+    Socket socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
+    if (socket_fd.get() < 0) continue;
+    if (entry->ai_family == AF_INET) {
+      const auto* peer = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+      const auto* bytes = reinterpret_cast<const char*>(&peer->sin_addr);
+      auth_address = {x11::kFamilyInternet, std::string(bytes, 4)};
+      if (static_cast<unsigned char>(bytes[0]) == 127) auth_address = {x11::kFamilyLocal, HostName()};
+    } else if (entry->ai_family == AF_INET6) {
+      const auto* peer = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
+      auth_address = {x11::kFamilyInternet6,
+                      std::string(reinterpret_cast<const char*>(&peer->sin6_addr), 16)};
+      if (IN6_IS_ADDR_LOOPBACK(&peer->sin6_addr)) auth_address = {x11::kFamilyLocal, HostName()};
+    }
+    return socket_fd;
+  }
+  return {};
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Cookie(const x11::AuthAddress& address, int number) {
+  std::string path;
+  if (const char* named = std::getenv("XAUTHORITY"); named && *named) {
+    path = named;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    path = std::string(home) + "/.Xauthority";
+  } else {
+    return std::nullopt;
+  }
+  return x11::ChooseCookie(x11::ParseXauthority(ReadFile(path)), address, number);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!Wait(fd, POLLOUT)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads until `buffer` holds `size` bytes.
+bool ReadTo(int fd, std::string& buffer, std::size_t size) {
+  while (buffer.size() < size) {
+    char chunk[4096];
+    const ssize_t got = recv(fd, chunk, std::min(sizeof chunk, size - buffer.size()), 0);
+    if (got > 0) {
+      buffer.append(chunk, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!Wait(fd, POLLIN)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads one reply whose total length its header tells.
+template <typename LengthFn>
+std::optional<std::string> ReadReply(int fd, std::size_t header_size, LengthFn length_of) {
+  std::string reply;
+  if (!ReadTo(fd, reply, header_size)) return std::nullopt;
+  const std::optional<std::size_t> length = length_of(reply);
+  if (!length || !ReadTo(fd, reply, *length)) return std::nullopt;
+  return reply;
 }
 
 }  // namespace
 
 bool ShiftHeld() {
-  // Without a display there is no keyboard state to ask, and libX11 need not even be loaded.
   const char* display_name = std::getenv("DISPLAY");
-  if (!display_name || !*display_name) return false;
-  const std::unique_ptr<void, LibraryCloser> library(dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL));
-  if (!library) return false;
-  const auto open_display = Symbol<OpenDisplayFn>(library.get(), "XOpenDisplay");
-  const auto close_display = Symbol<CloseDisplayFn>(library.get(), "XCloseDisplay");
-  const auto query_keymap = Symbol<QueryKeymapFn>(library.get(), "XQueryKeymap");
-  const auto keysym_to_keycode = Symbol<KeysymToKeycodeFn>(library.get(), "XKeysymToKeycode");
-  if (!open_display || !close_display || !query_keymap || !keysym_to_keycode) return false;
-  const auto closer = [close_display](void* display) { close_display(display); };
-  const std::unique_ptr<void, decltype(closer)> display(open_display(nullptr), closer);
-  if (!display) return false;
-  char keys[32] = {};
-  query_keymap(display.get(), keys);
-  for (unsigned long keysym : {kShiftLeftKeysym, kShiftRightKeysym}) {
-    const unsigned keycode = keysym_to_keycode(display.get(), keysym);
-    if (keycode != 0 && (keys[keycode / 8] & (1 << (keycode % 8))) != 0) return true;
+  if (!display_name) return false;
+  const std::optional<x11::DisplayTarget> target = x11::ParseDisplay(display_name);
+  if (!target) return false;
+  Socket server;
+  x11::AuthAddress auth_address{x11::kFamilyLocal, HostName()};
+  if (target->local) {
+    if (!target->abstract_path.empty()) server = ConnectUnix(target->abstract_path, true);
+    if (server.get() < 0) server = ConnectUnix(target->socket_path, false);
+  } else {
+    server = ConnectTcp(target->host, target->number, auth_address);
   }
-  return false;
+  if (server.get() < 0) return false;
+  if (!WriteAll(server.get(), x11::SetupRequest(Cookie(auth_address, target->number)))) return false;
+  const std::optional<std::string> setup = ReadReply(server.get(), 8, x11::SetupReplyLength);
+  if (!setup) return false;
+  const std::optional<x11::KeycodeRange> range = x11::SetupKeycodes(*setup);
+  if (!range || !WriteAll(server.get(), x11::KeyboardRequests(*range))) return false;
+  const std::optional<std::string> mapping = ReadReply(server.get(), 32, x11::ReplyLength);
+  if (!mapping) return false;
+  const std::optional<std::vector<std::uint8_t>> shift_keys = x11::ShiftKeycodes(*mapping, range->min);
+  if (!shift_keys || shift_keys->empty()) return false;
+  const std::optional<std::string> keymap = ReadReply(server.get(), 32, x11::ReplyLength);
+  return keymap && x11::AnyKeyDown(*keymap, *shift_keys);
 }
 
 void ShowErrorBox(const std::string& text, const std::string& caption) {
