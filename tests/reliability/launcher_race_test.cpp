@@ -22,9 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
+
+using test_support::ReadBytes;
 
 namespace fs = std::filesystem;
 
@@ -32,13 +36,6 @@ constexpr int kRounds = 50;
 constexpr int kLaunchers = 20;
 // Only a safety net against a hang: nothing here measures how long anything takes.
 constexpr auto kPatience = std::chrono::seconds(60);
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 int CountLines(const std::string& text, const std::string& prefix) {
   int count = 0;
@@ -90,7 +87,7 @@ class LauncherRaceTest : public ::testing::Test {
       waitpid(pid, nullptr, 0);
     }
     if (HasFailure())
-      std::fprintf(stderr, "--- interaction.log\n%s", ReadFile(dir_ / "interaction.log").c_str());
+      std::fprintf(stderr, "--- interaction.log\n%s", ReadBytes(dir_ / "interaction.log").c_str());
     fs::remove_all(dir_);
   }
 
@@ -150,7 +147,7 @@ class LauncherRaceTest : public ::testing::Test {
 };
 
 TEST_F(LauncherRaceTest, ExactlyOneOfManyLaunchersStartedAtOnceRuns) {
-  const std::string settings = ReadFile(dir_ / "launcher.ini");
+  const std::string settings = ReadBytes(dir_ / "launcher.ini");
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     fs::remove(dir_ / "go");
@@ -164,7 +161,7 @@ TEST_F(LauncherRaceTest, ExactlyOneOfManyLaunchersStartedAtOnceRuns) {
     const auto give_up = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
       Reap();
-      const bool window_shown = CountLines(ReadFile(dir_ / "interaction.log"), "shown\t") > 0;
+      const bool window_shown = CountLines(ReadBytes(dir_ / "interaction.log"), "shown\t") > 0;
       if ((running_.size() <= 1 && window_shown) || running_.empty()) break;
       ASSERT_TRUE(std::chrono::steady_clock::now() < give_up)
           << running_.size() << " launchers still running, window shown: " << window_shown;
@@ -172,10 +169,10 @@ TEST_F(LauncherRaceTest, ExactlyOneOfManyLaunchersStartedAtOnceRuns) {
     }
     ASSERT_EQ(running_.size(), 1u) << "no launcher ran";
     EXPECT_EQ(exit_codes_, std::vector<int>(kLaunchers - 1, 0));
-    const std::string log = ReadFile(dir_ / "interaction.log");
+    const std::string log = ReadBytes(dir_ / "interaction.log");
     EXPECT_EQ(CountLines(log, "shown\t"), 1) << log;
     EXPECT_EQ(CountLines(log, "box\t"), 0) << log;
-    EXPECT_EQ(ReadFile(dir_ / "launcher.ini"), settings);  // the others touched nothing
+    EXPECT_EQ(ReadBytes(dir_ / "launcher.ini"), settings);  // the others touched nothing
 
     std::ofstream(dir_ / "go").close();
     int status = 0;
@@ -189,7 +186,7 @@ TEST_F(LauncherRaceTest, ExactlyOneOfManyLaunchersStartedAtOnceRuns) {
     running_.clear();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(CountLines(ReadFile(dir_ / "interaction.log"), "shown\t"), 1);
+    EXPECT_EQ(CountLines(ReadBytes(dir_ / "interaction.log"), "shown\t"), 1);
   }
 }
 

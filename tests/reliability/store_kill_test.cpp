@@ -22,7 +22,12 @@
 
 #include "reliability/settings_writer.h"
 
+#include "support/temp_folder.h"
+
 namespace {
+
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -30,22 +35,11 @@ constexpr int kRounds = 400;
 // Kills land anywhere from before the writer's first store to several stores into its loop.
 constexpr int kMaxDelayMicroseconds = 15000;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // A hand-edited file of about 40 KiB: the test data's hand-edited file (comments, a stray line,
 // blanks around names and values, a quoted value, a line without "=", two sections "settings"),
 // then many sections of the same kinds of lines with CR LF and LF line ends and UTF-8 text.
 std::string HandEditedFile() {
-  std::string text = ReadFile(VORNA_TEST_DATA "/hand_edited.ini");
+  std::string text = ReadBytes(VORNA_TEST_DATA "/hand_edited.ini");
   for (int i = 0; i < 400; ++i) {
     const std::string eol = i % 3 == 0 ? "\n" : "\r\n";
     text += "[Mod " + std::to_string(i) + "]" + eol + "; notes on mod " + std::to_string(i) + eol +
@@ -101,15 +95,15 @@ TEST_F(StoreKillTest, KilledStoreLeavesOldOrNewContentAndOneTemporaryFileAtMost)
   // The contents a store can leave, found by the same stores in this process: the writer goes from
   // the original to A, then B, A, B, ...; a store of A or B into any of them gives A or B again.
   const std::string original = HandEditedFile();
-  WriteFile(settings, original);
+  WriteBytes(settings, original);
   reliability::StoreSettings(reliability::SettingsA(), path);
-  const std::string stored_a = ReadFile(settings);
+  const std::string stored_a = ReadBytes(settings);
   reliability::StoreSettings(reliability::SettingsB(), path);
-  const std::string stored_b = ReadFile(settings);
+  const std::string stored_b = ReadBytes(settings);
   reliability::StoreSettings(reliability::SettingsA(), path);
-  ASSERT_EQ(ReadFile(settings), stored_a);
+  ASSERT_EQ(ReadBytes(settings), stored_a);
   reliability::StoreSettings(reliability::SettingsB(), path);
-  ASSERT_EQ(ReadFile(settings), stored_b);
+  ASSERT_EQ(ReadBytes(settings), stored_b);
   ASSERT_NE(stored_a, original);
   ASSERT_NE(stored_a, stored_b);
   ASSERT_NE(stored_b, original);
@@ -124,7 +118,7 @@ TEST_F(StoreKillTest, KilledStoreLeavesOldOrNewContentAndOneTemporaryFileAtMost)
     SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
     // Even rounds start from the hand-edited file; odd rounds start from what the kill before left,
     // temporary file included, which the writer's first store must deal with.
-    if (round % 2 == 0) WriteFile(settings, original);
+    if (round % 2 == 0) WriteBytes(settings, original);
 
     const pid_t writer = StartWriter(path);
     ASSERT_GT(writer, 0);
@@ -135,7 +129,7 @@ TEST_F(StoreKillTest, KilledStoreLeavesOldOrNewContentAndOneTemporaryFileAtMost)
     // Ending by itself means a store failed (exit 1) or the writer could not start.
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself with exit code " << WEXITSTATUS(status);
 
-    const std::string content = ReadFile(settings);
+    const std::string content = ReadBytes(settings);
     if (content == original) {
       ++left_original;
     } else if (content == stored_a) {
@@ -155,7 +149,7 @@ TEST_F(StoreKillTest, KilledStoreLeavesOldOrNewContentAndOneTemporaryFileAtMost)
     // Odd rounds: the next store is this process's own, and afterwards only the file is there.
     if (round % 2 == 1) {
       reliability::StoreSettings(reliability::SettingsA(), path);
-      ASSERT_EQ(ReadFile(settings), stored_a);
+      ASSERT_EQ(ReadBytes(settings), stored_a);
       ASSERT_TRUE(Others().empty());
     }
   }

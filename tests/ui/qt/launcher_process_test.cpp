@@ -26,26 +26,20 @@
 #include "system/host_services.h"
 #include "tools/stub_report.h"
 
+#include "support/temp_folder.h"
+
 extern char** environ;
 
 namespace {
+
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
 // How long a launcher or the stub game may take before the test gives up on it. Only a safety
 // net against a hang: no test measures how long anything takes.
 constexpr auto kPatience = std::chrono::seconds(60);
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The settings file with the designed defaults, Autostart and Resolution as given and `eol` after
 // every line.
@@ -177,18 +171,18 @@ class LauncherProcessTest : public ::testing::Test {
   void TearDown() override {
     if (HasFailure()) {
       std::fprintf(stderr, "--- interaction.log\n%s--- stderr\n%s",
-                   ReadFile(dir_ / "interaction.log").c_str(), ReadFile(dir_ / "stderr.txt").c_str());
+                   ReadBytes(dir_ / "interaction.log").c_str(), ReadBytes(dir_ / "stderr.txt").c_str());
     }
     fs::remove_all(dir_);
   }
 
   void AddModule() { fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so"); }
   void AddGame() { fs::copy_file(VORNA_STUB_GAME, dir_ / "vorna.exe"); }
-  void Script(const std::string& steps) { WriteFile(dir_ / "interaction.script", steps); }
+  void Script(const std::string& steps) { WriteBytes(dir_ / "interaction.script", steps); }
   fs::path Settings() const { return dir_ / "launcher.ini"; }
   // Settings with a time stamp in the past, so that any write shows.
   void WriteSettings(const std::string& bytes) {
-    WriteFile(Settings(), bytes);
+    WriteBytes(Settings(), bytes);
     fs::last_write_time(Settings(), fs::file_time_type::clock::now() - std::chrono::hours(48));
   }
 
@@ -229,12 +223,12 @@ class LauncherProcessTest : public ::testing::Test {
 
   std::optional<stub::Report> GameReport() {
     if (!AwaitFile(dir_ / stub::kReportName)) return std::nullopt;
-    return stub::ReadReport(ReadFile(dir_ / stub::kReportName));
+    return stub::ReadReport(ReadBytes(dir_ / stub::kReportName));
   }
 
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
-    std::istringstream log(ReadFile(dir_ / "interaction.log"));
+    std::istringstream log(ReadBytes(dir_ / "interaction.log"));
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
   }
@@ -278,7 +272,7 @@ TEST_F(LauncherProcessTest, AutostartStartsTheGameWithItsArgumentsAndStoresTheSe
                                           "-x=\"q\""};
   EXPECT_EQ(game->argv, expected);
   EXPECT_EQ(fs::path(game->cwd), dir_);
-  EXPECT_EQ(ReadFile(Settings()), Ini(true));          // rewritten as the launcher writes it
+  EXPECT_EQ(ReadBytes(Settings()), Ini(true));         // rewritten as the launcher writes it
   EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));  // no window and no box
 }
 
@@ -291,7 +285,7 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
   EXPECT_EQ(launcher.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
-  EXPECT_EQ(ReadFile(dir_ / "stderr.txt"), "");
+  EXPECT_EQ(ReadBytes(dir_ / "stderr.txt"), "");
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
@@ -301,19 +295,19 @@ TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
   Script("wait go\nclose\n");
   const Process first = Start();
   ASSERT_TRUE(AwaitFile(dir_ / "interaction.log"));  // the first one shows its window
-  const std::string settings = ReadFile(Settings());
+  const std::string settings = ReadBytes(Settings());
   const auto stamp = fs::last_write_time(Settings());
 
   const Ended second = Run();
   ASSERT_TRUE(second.ended);
   EXPECT_EQ(second.exit_code, 0);
-  EXPECT_EQ(ReadFile(Settings()), settings);
+  EXPECT_EQ(ReadBytes(Settings()), settings);
   EXPECT_EQ(fs::last_write_time(Settings()), stamp);
   EXPECT_EQ(LogLines().size(), 1u);  // the second showed nothing
   EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));
   EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0);  // the first one still runs
 
-  WriteFile(dir_ / "go", "");
+  WriteBytes(dir_ / "go", "");
   const Ended ended = Wait(first);
   ASSERT_TRUE(ended.ended);
   EXPECT_EQ(ended.exit_code, 0);
@@ -323,7 +317,7 @@ TEST_F(LauncherProcessTest, ResolutionWithoutAnXIsReportedOkKeepsTheWindowAbortS
   AddModule();
   AddGame();
   WriteSettings(Ini(false, "1920"));
-  const std::string settings = ReadFile(Settings());
+  const std::string settings = ReadBytes(Settings());
   const auto stamp = fs::last_write_time(Settings());
   Script("click\nok\nstate\nclick\nabort\n");
 
@@ -337,7 +331,7 @@ TEST_F(LauncherProcessTest, ResolutionWithoutAnXIsReportedOkKeepsTheWindowAbortS
   EXPECT_TRUE(StartsWith(log[1], kReportLine)) << log[1];
   EXPECT_EQ(log[2], "state\t" + kWindowAt1920);  // after OK: open and enabled
   EXPECT_TRUE(StartsWith(log[3], kReportLine)) << log[3];
-  EXPECT_EQ(ReadFile(Settings()), settings);  // Abort: nothing stored
+  EXPECT_EQ(ReadBytes(Settings()), settings);  // Abort: nothing stored
   EXPECT_EQ(fs::last_write_time(Settings()), stamp);
   EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));  // no game started
 }
@@ -357,7 +351,7 @@ TEST_F(LauncherProcessTest, MissingGameShowsTheBoxWithTheWindowDisabledAndThenEn
                          "visible=1 enabled=0 "))
       << log[1];
   EXPECT_TRUE(StartsWith(log[2], "state\tvisible=1 enabled=1 ")) << log[2];
-  EXPECT_EQ(ReadFile(Settings()), Ini(false));  // the first run created it, the close stored it
+  EXPECT_EQ(ReadBytes(Settings()), Ini(false));  // the first run created it, the close stored it
 }
 
 TEST_F(LauncherProcessTest, AutostartWithoutTheGameShowsTheBoxBeforeTheWindow) {
@@ -375,7 +369,7 @@ TEST_F(LauncherProcessTest, AutostartWithoutTheGameShowsTheBoxBeforeTheWindow) {
             "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tnone\twindow=none");
   EXPECT_TRUE(StartsWith(log[1], "shown\tvisible=1 enabled=1 ")) << log[1];
   EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays checked
-  EXPECT_EQ(ReadFile(Settings()), Ini(true));
+  EXPECT_EQ(ReadBytes(Settings()), Ini(true));
 }
 
 TEST_F(LauncherProcessTest, MissingOrBrokenWindowModuleIsReportedOnStandardError) {
@@ -387,17 +381,18 @@ TEST_F(LauncherProcessTest, MissingOrBrokenWindowModuleIsReportedOnStandardError
   const ModuleCase cases[] = {
       {"missing", std::nullopt, "libvorna_qt.so: cannot open shared object file"},
       {"not a library", std::string("not a library\n"), "libvorna_qt.so: "},
-      {"a library without the entry", ReadFile(VORNA_NOT_A_MODULE), "undefined symbol: VornaCreateQtToolkit"},
+      {"a library without the entry", ReadBytes(VORNA_NOT_A_MODULE),
+       "undefined symbol: VornaCreateQtToolkit"},
   };
   for (const ModuleCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "libvorna_qt.so");
     fs::remove(dir_ / "stderr.txt");
-    if (c.module_bytes) WriteFile(dir_ / "libvorna_qt.so", *c.module_bytes);
+    if (c.module_bytes) WriteBytes(dir_ / "libvorna_qt.so", *c.module_bytes);
     const Ended launcher = Run();
     ASSERT_TRUE(launcher.ended);
     EXPECT_EQ(launcher.exit_code, 0);
-    const std::string error = ReadFile(dir_ / "stderr.txt");
+    const std::string error = ReadBytes(dir_ / "stderr.txt");
     EXPECT_TRUE(StartsWith(error, "launcher: cannot load the window module: ")) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
@@ -438,7 +433,7 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   // the file. That says nothing about the launcher.
   if (!held && !fs::exists("/tmp/.X11-unix/X" + x_server.Display().substr(1)))
     GTEST_SKIP() << "another process removed the socket of this test's X server";
-  ASSERT_TRUE(held) << "xdotool could not hold Shift: " << ReadFile(dir_ / "xdotool.txt");
+  ASSERT_TRUE(held) << "xdotool could not hold Shift: " << ReadBytes(dir_ / "xdotool.txt");
 
   // On the X server's own platform this time, as on a desktop.
   const Ended launcher = Run({}, {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}});
@@ -451,7 +446,7 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   EXPECT_TRUE(StartsWith(log[0], "shown\tvisible=1 enabled=1 ")) << log[0];
   EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays on
   EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));                    // and the game was not started
-  EXPECT_EQ(ReadFile(Settings()), Ini(true));
+  EXPECT_EQ(ReadBytes(Settings()), Ini(true));
 }
 
 }  // namespace
