@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launch/error.h"
+#include "support/error_of.h"
 #include "support/temp_folder.h"
 #include "system/file_support.h"
 #include "system/files_testing.h"
@@ -14,6 +15,7 @@
 namespace sys {
 namespace {
 
+using test_support::ErrorOf;
 using test_support::kSep;
 using test_support::ReadBytes;
 using test_support::WriteBytes;
@@ -26,17 +28,6 @@ const std::string kNew = "[Settings]\r\nWindowed=1\r\n";
 
 class FilesTest : public ::testing::Test {
  protected:
-  // The message of the launch::LaunchError that `store` throws, or why there was none.
-  template <typename F>
-  static std::string ErrorOf(F store) {
-    try {
-      store();
-    } catch (const launch::LaunchError& e) {
-      return e.what();
-    }
-    return "(no error)";
-  }
-
   std::string CreateMessage(const std::string& path, int code) const {
     return "Unable to create file \"" + path + "\": " + SystemErrorText(code);
   }

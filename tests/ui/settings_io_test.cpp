@@ -8,6 +8,7 @@
 
 #include "launch/error.h"
 #include "launch/settings.h"
+#include "support/error_of.h"
 #include "support/temp_folder.h"
 #include "ui/unreadable_file.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using launch::LaunchSettings;
 using launch::Setting;
+using test_support::ErrorOf;
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
@@ -63,16 +65,6 @@ LaunchSettings Defaults(const std::function<void(LaunchSettings&)>& change = {})
   LaunchSettings settings = launch::DesignedDefaults();
   if (change) change(settings);
   return settings;
-}
-
-template <typename F>
-std::string ErrorOf(F operation) {
-  try {
-    operation();
-  } catch (const launch::LaunchError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 class SettingsIoTest : public ::testing::Test {

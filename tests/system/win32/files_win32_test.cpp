@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "launch/error.h"
+#include "support/error_of.h"
 #include "support/temp_folder.h"
 #include "system/files.h"
 
 namespace sys {
 namespace {
 
+using test_support::ErrorOf;
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
@@ -39,16 +41,6 @@ class OtherHandle {
  private:
   HANDLE handle_;
 };
-
-template <typename F>
-std::string ErrorOf(F operation) {
-  try {
-    operation();
-  } catch (const launch::LaunchError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(test_support::FsPath(path).c_str()); }
 

@@ -95,6 +95,18 @@ class AutostartTest : public LauncherTest {
   // Whether any top-level window of the launcher is there right now.
   bool AnyTopLevelWindow() const { return !TopLevelWindows(launcher_->Id()).empty(); }
 
+  // Handles the watch's messages until a top-level window of `window_class` is visible; null when
+  // none appeared.
+  HWND WaitForVisible(const wchar_t* window_class) {
+    HWND found = nullptr;
+    watch_->Pump([&] {
+      for (HWND window : TopLevelWindows(launcher_->Id(), window_class))
+        if (IsWindowVisible(window)) found = window;
+      return found != nullptr;
+    });
+    return found;
+  }
+
   std::optional<WindowCreations> watch_;
 };
 
@@ -102,12 +114,8 @@ class AutostartTest : public LauncherTest {
 TEST_F(AutostartTest, TheWatchHearsTheWindowOfARunWithoutAutostart) {
   WriteBytes(folder_.Settings(), SettingsText());
   StartWatched();
-  ASSERT_TRUE(watch_->Pump([&] {
-    window_ = nullptr;
-    for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
-      if (IsWindowVisible(window)) window_ = window;
-    return window_ != nullptr;
-  })) << "the launcher window did not appear";
+  window_ = WaitForVisible(L"TVornaForm");
+  ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
   EXPECT_NE(std::find(watch_->Windows().begin(), watch_->Windows().end(), window_), watch_->Windows().end())
       << "heard: " << Joined(watch_->Classes());
   for (HWND control : Children(window_))
@@ -157,12 +165,8 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
 TEST_F(AutostartTest, AutostartWithTheGameMissingShowsTheBoxBeforeAnyWindowThenTheWindow) {
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "FPS=144fps"}));
   StartWatched();
-  HWND box = nullptr;
-  ASSERT_TRUE(watch_->Pump([&] {
-    for (HWND window : TopLevelWindows(launcher_->Id(), L"#32770"))
-      if (IsWindowVisible(window)) box = window;
-    return box != nullptr;
-  })) << "no box";
+  HWND box = WaitForVisible(L"#32770");
+  ASSERT_NE(box, nullptr) << "no box";
   EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
   const bool window_made_before_the_box =
       std::find(watch_->Classes().begin(), watch_->Classes().end(), L"TVornaForm") != watch_->Classes().end();
@@ -173,12 +177,8 @@ TEST_F(AutostartTest, AutostartWithTheGameMissingShowsTheBoxBeforeAnyWindowThenT
   HWND ok = ChildWithText(box, L"OK");
   ASSERT_NE(ok, nullptr);
   Click(ok);
-  ASSERT_TRUE(watch_->Pump([&] {
-    window_ = nullptr;
-    for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
-      if (IsWindowVisible(window)) window_ = window;
-    return window_ != nullptr;
-  })) << "the window did not follow the box";
+  window_ = WaitForVisible(L"TVornaForm");
+  ASSERT_NE(window_, nullptr) << "the window did not follow the box";
   EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED) << "Autostart stays checked";
   EXPECT_EQ(Text(Control("ComboBox2")), L"144fps");
   EXPECT_TRUE(IsWindowEnabled(window_));
@@ -194,12 +194,8 @@ TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
   folder_.AddStubGame();
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "Resolution=1920"}));
   StartWatched();
-  HWND report = nullptr;
-  ASSERT_TRUE(watch_->Pump([&] {
-    for (HWND window : TopLevelWindows(launcher_->Id(), L"#32770"))
-      if (IsWindowVisible(window)) report = window;
-    return report != nullptr;
-  })) << "no report";
+  HWND report = WaitForVisible(L"#32770");
+  ASSERT_NE(report, nullptr) << "no report";
   EXPECT_NE(ChildWithText(report, std::wstring(L"List index (1) out of bounds.") + std::wstring(kReportTail)),
             nullptr);
   for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
@@ -208,12 +204,8 @@ TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
   HWND ok = ChildWithText(report, L"&OK");
   ASSERT_NE(ok, nullptr);
   Click(ok);
-  ASSERT_TRUE(watch_->Pump([&] {
-    window_ = nullptr;
-    for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
-      if (IsWindowVisible(window)) window_ = window;
-    return window_ != nullptr;
-  })) << "the window did not follow the report";
+  window_ = WaitForVisible(L"TVornaForm");
+  ASSERT_NE(window_, nullptr) << "the window did not follow the report";
   EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(Text(Control("ComboBox1")), L"1920");
   EXPECT_TRUE(IsWindowEnabled(window_));
