@@ -2,14 +2,17 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace test_support {
@@ -31,6 +34,23 @@ inline std::string ReadBytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// Waits until `path` exists and opens for reading, and answers its bytes; nothing when it did not
+// within `limit`. Checking only that the file exists is not enough: just after a file is renamed into
+// place, Windows may refuse to open it for a moment while the renaming process still holds it.
+inline std::optional<std::string> WaitForBytes(const std::filesystem::path& path,
+                                               std::chrono::milliseconds limit = std::chrono::minutes(1)) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (std::ifstream in{path, std::ios::binary}) {
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      return bytes.str();
+    }
+    if (std::chrono::steady_clock::now() > give_up) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {

@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "launch/arguments.h"
+#include "support/temp_folder.h"
 #include "system/support.h"
 
 namespace {
@@ -31,7 +33,7 @@ class Holder {
         child_(ServiceHelperPath(), Arguments(name, game)) {}
 
   // "first" or "second", and " started" when it started a game; empty when it never answered.
-  std::string State() const { return WaitForFile(ready_) ? ReadWhole(ready_) : std::string(); }
+  std::string State() const { return test_support::WaitForBytes(ready_).value_or(""); }
   void Release() { std::ofstream(release_).close(); }
   int Wait() { return child_.Wait(); }
   void Kill() { child_.Kill(); }
@@ -88,13 +90,15 @@ TEST(IsFirstInstance, OfTwentyStartedAtOnceExactlyOneIsFirst) {
   for (int i = 0; i < 20; ++i) holders.push_back(std::make_unique<Holder>(folder, name, std::to_string(i)));
   int first = 0;
   int second = 0;
+  std::string states;
   for (const auto& holder : holders) {
     const std::string state = holder->State();
     first += state == "first";
     second += state == "second";
+    states += "[" + state + "]";
   }
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 19);
+  EXPECT_EQ(first, 1) << states;
+  EXPECT_EQ(second, 19) << states;
   for (const auto& holder : holders) holder->Release();
   for (const auto& holder : holders) EXPECT_EQ(holder->Wait(), 0);
 }
@@ -124,8 +128,9 @@ TEST(IsFirstInstance, TheGameOfAnEndedLauncherNeitherHoldsTheLockNorEndsWithIt) 
 
   // Released only now, the game writes its report only if it outlived the launcher.
   std::ofstream(game_release).close();
-  ASSERT_TRUE(WaitForFile(game_folder / stub::kReportName));
-  const stub::Report report = stub::ReadReport(ReadWhole(game_folder / stub::kReportName));
+  const std::optional<std::string> report_bytes = test_support::WaitForBytes(game_folder / stub::kReportName);
+  ASSERT_TRUE(report_bytes);
+  const stub::Report report = stub::ReadReport(*report_bytes);
   EXPECT_TRUE(report.complete);
   EXPECT_TRUE(LeadsItsOwnGroup(report));
 }

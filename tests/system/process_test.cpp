@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "launch/arguments.h"
 #include "launch/command_line.h"
 #include "launch/locations.h"
+#include "support/temp_folder.h"
 #include "system/host_services.h"
 #include "system/support.h"
 
@@ -29,9 +31,8 @@ class LauncherFolder {
   const fs::path& path() const { return folder_; }
 
   stub::Report WaitForReport() const {
-    const fs::path report = folder_ / stub::kReportName;
-    if (!WaitForFile(report)) return {};
-    return stub::ReadReport(ReadWhole(report));
+    const std::optional<std::string> bytes = test_support::WaitForBytes(folder_ / stub::kReportName);
+    return bytes ? stub::ReadReport(*bytes) : stub::Report{};
   }
 
  private:

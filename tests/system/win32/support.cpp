@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 
 #include "launch/arguments.h"
 #include "system/support.h"
@@ -32,9 +33,17 @@ Child::Child(const fs::path& program, const std::vector<std::string>& arguments)
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &info))
-    throw std::runtime_error("cannot start " + words[0] + ": " + std::to_string(GetLastError()));
+  // Under wine, starting many programs at once now and then fails with ERROR_INTERNAL_ERROR and
+  // succeeds when asked again; Windows does not answer so. Only that error is asked again.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &info))
+      break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 5)
+      throw std::runtime_error("cannot start " + words[0] + ": " + std::to_string(error));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   CloseHandle(info.hThread);
   state_->process.reset(info.hProcess);
 }

@@ -222,8 +222,9 @@ class LauncherProcessTest : public ::testing::Test {
   }
 
   std::optional<stub::Report> GameReport() {
-    if (!AwaitFile(dir_ / stub::kReportName)) return std::nullopt;
-    return stub::ReadReport(ReadBytes(dir_ / stub::kReportName));
+    const std::optional<std::string> bytes = test_support::WaitForBytes(dir_ / stub::kReportName, kPatience);
+    if (!bytes) return std::nullopt;
+    return stub::ReadReport(*bytes);
   }
 
   std::vector<std::string> LogLines() const {

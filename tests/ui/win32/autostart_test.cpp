@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "tools/stub_report.h"
 #include "ui/win32/launcher_fixture.h"
 
@@ -151,8 +152,9 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
         << "windows made: " << Joined(watch_->Classes());
   }
 
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder_.GameReport()); })) << "no game started";
-  const stub::Report game = stub::ReadReport(ReadBytes(folder_.GameReport()));
+  const std::optional<std::string> game_bytes = test_support::WaitForBytes(folder_.GameReport());
+  ASSERT_TRUE(game_bytes) << "no game started";
+  const stub::Report game = stub::ReadReport(*game_bytes);
   ASSERT_TRUE(game.complete);
   EXPECT_EQ(game.command_line,
             Utf8(folder_.Path().wstring()) +

@@ -1,7 +1,9 @@
 // The launcher end to end: a launch with a stub game, Autostart, the missing-game box, the error
 // report, the single instance, the settings file's first run and a file that cannot be written.
+#include <optional>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "tools/stub_report.h"
 #include "ui/win32/launcher_fixture.h"
 
@@ -11,8 +13,8 @@ namespace {
 using LaunchTest = LauncherTest;
 
 stub::Report WaitForGameReport(const LauncherFolder& folder) {
-  if (!WaitFor([&] { return std::filesystem::exists(folder.GameReport()); })) return {};
-  return stub::ReadReport(ReadBytes(folder.GameReport()));
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder.GameReport());
+  return bytes ? stub::ReadReport(*bytes) : stub::Report{};
 }
 
 TEST_F(LaunchTest, LaunchStartsTheGameWithTheExactCommandLineStoresAndEnds) {
