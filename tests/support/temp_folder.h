@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,8 +11,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
+
+#include "support/wait_until.h"
 
 namespace test_support {
 
@@ -41,16 +41,18 @@ inline std::string ReadBytes(const std::string& path) {
 // place, Windows may refuse to open it for a moment while the renaming process still holds it.
 inline std::optional<std::string> WaitForBytes(const std::filesystem::path& path,
                                                std::chrono::milliseconds limit = std::chrono::minutes(1)) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (std::ifstream in{path, std::ios::binary}) {
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      return bytes.str();
-    }
-    if (std::chrono::steady_clock::now() > give_up) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  std::optional<std::string> bytes;
+  WaitUntil(
+      [&] {
+        std::ifstream in{path, std::ios::binary};
+        if (!in) return false;
+        std::ostringstream read;
+        read << in.rdbuf();
+        bytes = read.str();
+        return true;
+      },
+      limit);
+  return bytes;
 }
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace test {
 
@@ -30,15 +31,7 @@ fs::path Absolute(const char* path) { return fs::absolute(fs::path(path)); }
 const fs::path stub_game_path = Absolute(VORNA_STUB_GAME);
 const fs::path service_helper_path = Absolute(VORNA_SERVICE_HELPER);
 
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+constexpr std::chrono::minutes kPatience(2);
 
 }  // namespace
 
@@ -46,10 +39,12 @@ const fs::path& StubGamePath() { return stub_game_path; }
 const fs::path& ServiceHelperPath() { return service_helper_path; }
 
 bool WaitForFile(const fs::path& path) {
-  return WaitUntil([&] {
-    std::error_code error;
-    return fs::exists(path, error);
-  });
+  return test_support::WaitUntil(
+      [&] {
+        std::error_code error;
+        return fs::exists(path, error);
+      },
+      kPatience);
 }
 
 std::string ReadWhole(const fs::path& path) {
@@ -58,7 +53,7 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 bool WaitUntilGone(long pid) {
-  return WaitUntil([pid] { return ProcessGone(pid); });
+  return test_support::WaitUntil([pid] { return ProcessGone(pid); }, kPatience);
 }
 
 }  // namespace test

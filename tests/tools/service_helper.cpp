@@ -21,11 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launch/arguments.h"
 #include "launch/locations.h"
+#include "support/wait_until.h"
 #include "system/host_services.h"
 #include "system/instance.h"
 #include "system/process.h"
@@ -46,10 +46,12 @@ void WriteWhole(const std::string& path, const std::string& text) {
 }
 
 void WaitFor(const std::string& path) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  std::error_code error;
-  while (!fs::exists(Path(path), error) && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  test_support::WaitUntil(
+      [&] {
+        std::error_code error;
+        return fs::exists(Path(path), error);
+      },
+      std::chrono::minutes(2));
 }
 
 std::string exit_marker;

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
+#include "support/wait_until.h"
 #include "tools/stub_report.h"
 
 namespace stub {
@@ -16,10 +16,12 @@ int WriteReport(const Facts& facts) {
   if (facts.wait_file) {
     std::ofstream(folder / kStartedName).close();
     // Bounded, so that a stub whose test failed does not linger.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::error_code error;
-    while (!fs::exists(*facts.wait_file, error) && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    test_support::WaitUntil(
+        [&] {
+          std::error_code error;
+          return fs::exists(*facts.wait_file, error);
+        },
+        std::chrono::minutes(2));
   }
   std::string text = "report 1\n";
   for (const auto& [key, value] : facts.lines) text += key + ' ' + Escape(value) + '\n';

@@ -213,12 +213,7 @@ class LauncherProcessTest : public ::testing::Test {
 
   // Waits until `path` exists; false when it did not come.
   static bool AwaitFile(const fs::path& path) {
-    const auto give_up = std::chrono::steady_clock::now() + kPatience;
-    while (!fs::exists(path)) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return test_support::WaitUntil([&] { return fs::exists(path); }, kPatience);
   }
 
   std::optional<stub::Report> GameReport() {

@@ -5,7 +5,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace driver {
 
@@ -40,12 +41,7 @@ fs::path LauncherExe() { return BuildPath(VORNA_LAUNCHER_EXE); }
 fs::path StubGameExe() { return BuildPath(VORNA_STUB_GAME_EXE); }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return test_support::WaitUntil(condition, limit);
 }
 
 std::string ReadBytes(const fs::path& path) {

@@ -24,8 +24,7 @@ fs::path BuildPath(const char* posix_path);
 fs::path LauncherExe();
 fs::path StubGameExe();
 
-// Polls `condition` every 20 ms; false when it did not hold within `limit`. A limit, not a measure:
-// it only keeps a broken program from hanging the test.
+// test_support::WaitUntil with the limit that the window tests use unless they say otherwise.
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds limit = std::chrono::seconds(30));
 
