@@ -1,10 +1,13 @@
 // The launcher window's designed layout, as data: both toolkits build the window from this table.
 //
-// Sizes and places are physical pixels, used unchanged at every screen scale. A setting control's
-// place is relative to its group box's client area, which lies kGroupFrame* inside the box.
+// The table is the design at 96 DPI in the Windows user-interface font. A setting control's place is
+// relative to its group box's client area. The Win32 window uses the table's pixels unchanged, with
+// the client area kGroupFrame* inside the box; the Qt window scales the whole table by one factor
+// (LayoutFactor) and places the setting controls in the content area its style gives the box.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -18,7 +21,7 @@ inline constexpr int kClientWidth = 313;
 inline constexpr int kClientHeight = 212;
 
 // The designed group boxes' client areas lie 2 pixels in from the sides and the bottom and 18
-// pixels below the box's top edge (the frame and its caption).
+// pixels below the box's top edge (the frame and its caption). The Win32 window places by these.
 inline constexpr int kGroupFrameSide = 2;
 inline constexpr int kGroupFrameTop = 18;
 
@@ -81,5 +84,47 @@ struct Point {
 constexpr Point CentredPlace(int screen_width, int screen_height, int width, int height) {
   return {(screen_width - width) / 2, (screen_height - height) / 2};
 }
+
+// Scaling the design (the Qt window). Sizes are in the toolkit's own pixels.
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size&) const = default;
+};
+struct Margins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Margins&) const = default;
+};
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// What the toolkit measured, one entry per kLayout row. `least`: the least size at which the
+// control shows its text whole and gets the height its style asks for (a zero dimension asks
+// nothing). `frame`: for a group box, how far its content area lies inside the box on each side
+// (its frame and caption); unused for the other controls.
+struct LayoutNeeds {
+  std::array<Size, kLayout.size()> least{};
+  std::array<Margins, kLayout.size()> frame{};
+};
+
+// `designed` scaled by `factor`: each edge is scaled and rounded to the nearest pixel, so that
+// controls that touch or keep a gap in the design still do.
+Rect Scaled(const Rect& designed, double factor);
+
+// The designed rectangle of kLayout[index] (within its parent's client area).
+constexpr Rect Designed(std::size_t index) {
+  return {kLayout[index].left, kLayout[index].top, kLayout[index].width, kLayout[index].height};
+}
+
+// Whether the design scaled by `factor` meets `needs`: every control (scaled as Scaled does) at least
+// as large as its least size, and every setting control, placed at its scaled place from the
+// top-left corner of its group box's content area, inside that area.
+bool LayoutFits(const LayoutNeeds& needs, double factor);
+
+// The one factor the whole design is scaled by: 1 when the design meets `needs` as it is, else the
+// least factor above 1 (in steps of kFactorStep) at which it does. Never below 1.
+inline constexpr double kFactorStep = 1.0 / 256;
+double LayoutFactor(const LayoutNeeds& needs);
 
 }  // namespace ui

@@ -4,13 +4,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -20,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "launch/settings.h"
 #include "ui/layout.h"
@@ -42,33 +45,6 @@ Widget* MakeChild(QWidget* parent, Args&&... args) {
   auto child = std::make_unique<Widget>(std::forward<Args>(args)..., parent);
   return child.release();
 }
-
-// Sets environment variables for the lifetime of the object and puts the previous values back,
-// so that what is set for Qt's start-up does not reach the game, which inherits the environment.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment() = default;
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
-    }
-  }
-  void Set(const char* name, std::optional<QByteArray> value) {
-    saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    if (value)
-      qputenv(name, *value);
-    else
-      qunsetenv(name);
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
-};
 
 // The platform's look with the launcher's tooltip delay.
 class LauncherStyle final : public QProxyStyle {
@@ -121,14 +97,68 @@ class LauncherWindow final : public QWidget, public View {
   QWidget* ControlOf(launch::Setting setting) const;
   QCheckBox* CheckBox(launch::Setting setting) const { return static_cast<QCheckBox*>(ControlOf(setting)); }
   QComboBox* ComboBox(launch::Setting setting) const { return static_cast<QComboBox*>(ControlOf(setting)); }
+  // Measures what the controls need, chooses the factor and places the window's contents.
+  void ApplyLayout();
 
   WindowEvents& events_;
   std::array<QWidget*, kLayout.size()> controls_{};
+  double factor_ = 1;
   // The frame the last placing assumed; an X11 window manager tells the real one only after the
   // window is mapped, and the window is placed once more when it does.
   std::optional<QMargins> placed_frame_;
   bool frame_settled_ = false;
 };
+
+// The Launch button. Enter on the focused button presses it, as Space does; the button is neither
+// default nor auto-default, so Enter elsewhere in the window does not.
+class LaunchButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+// What a list needs to show its widest entry whole in its text field, and the height its style
+// asks for. The field is the style's edit field of the list at its designed size; what lies around
+// the field (frame, arrow) stays the same at any width.
+Size ListNeed(const QComboBox& list, const ControlLayout& designed) {
+  QStyleOptionComboBox option;
+  option.initFrom(&list);
+  option.editable = true;
+  option.frame = list.hasFrame();
+  option.rect = QRect(0, 0, designed.width, designed.height);
+  const QRect field =
+      list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list);
+  const QLineEdit& edit = *list.lineEdit();
+  const QFontMetrics metrics = edit.fontMetrics();
+  int widest = 0;
+  for (int i = 0; i < list.count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(list.itemText(i)));
+  // QLineEdit keeps 2 pixels of its own on either side of the text and a column for the cursor; it
+  // scrolls the text as soon as the text needs more.
+  const QMargins text_margins = edit.textMargins();
+  const int field_need = widest + text_margins.left() + text_margins.right() + 2 * 2 + 1;
+  return {field_need + designed.width - field.width(), list.sizeHint().height()};
+}
+
+// What the button needs to show its caption whole: the style's button around the caption. The
+// caption is left out of the style's question, so that a style's least width for captioned
+// buttons (a matter of looks: Fusion's 80 pixels) does not count as a need of the caption.
+Size ButtonNeed(const QPushButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  const QSize caption = button.fontMetrics().size(Qt::TextShowMnemonic, button.text());
+  const QSize need = button.style()->sizeFromContents(QStyle::CT_PushButton, &option, caption, &button);
+  return {need.width(), button.sizeHint().height()};
+}
 
 LauncherWindow::LauncherWindow(WindowEvents& events)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -136,19 +166,10 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
       events_(events) {
   setObjectName(ToQString(kWindowClass).mid(1));  // "VornaForm", the window's designer name
   setWindowTitle(ToQString(kWindowTitle));
-  setFixedSize(kClientWidth, kClientHeight);
 
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlLayout& c = kLayout[i];
-    QWidget* parent = this;
-    int left = c.left;
-    int top = c.top;
-    if (c.parent >= 0) {
-      // Setting controls are placed relative to the group box's designed client area.
-      parent = controls_[static_cast<std::size_t>(c.parent)];
-      left += kGroupFrameSide;
-      top += kGroupFrameTop;
-    }
+    QWidget* parent = c.parent >= 0 ? controls_[static_cast<std::size_t>(c.parent)] : this;
     QWidget* control = nullptr;
     switch (c.kind) {
       case ControlKind::GroupBox: {
@@ -175,13 +196,15 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
         list->setFocusPolicy(Qt::StrongFocus);
         const launch::SettingInfo& info = launch::Info(*c.setting);
         for (std::string_view choice : info.choices) list->addItem(ToQString(choice));
+        // A screen reader names the list by its setting, as the settings file does.
+        list->setAccessibleName(ToQString(info.key));
         control = list;
         controls_[i] = list;
         SetText(*c.setting, std::string(info.default_value));
         break;
       }
       case ControlKind::Button: {
-        auto* button = MakeChild<QPushButton>(parent, ToQString(c.caption));
+        auto* button = MakeChild<LaunchButton>(parent, ToQString(c.caption));
         button->setAutoDefault(false);
         button->setDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -192,10 +215,10 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
       }
     }
     control->setObjectName(ToQString(c.name));
-    control->setGeometry(left, top, c.width, c.height);
     if (!c.hint.empty()) {
       control->setToolTip(ToQString(c.hint));
       control->setToolTipDuration(TooltipVisibleMs(c.hint));
+      control->setAccessibleDescription(ToQString(c.hint));
     }
     controls_[i] = control;
   }
@@ -206,6 +229,51 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
     if (kLayout[i].kind == ControlKind::GroupBox) continue;
     if (previous) QWidget::setTabOrder(previous, controls_[i]);
     previous = controls_[i];
+  }
+
+  ApplyLayout();
+}
+
+void LauncherWindow::ApplyLayout() {
+  // The controls as the style will draw them, with the fonts the desktop gives them.
+  ensurePolished();
+  LayoutNeeds needs;
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    QWidget* control = controls_[i];
+    switch (kLayout[i].kind) {
+      case ControlKind::GroupBox: {
+        const QMargins frame = control->contentsMargins();
+        needs.frame[i] = {frame.left(), frame.top(), frame.right(), frame.bottom()};
+        const QSize caption = control->minimumSizeHint();
+        needs.least[i] = {caption.width(), caption.height()};
+        break;
+      }
+      case ControlKind::CheckBox: {
+        const QSize hint = control->sizeHint();
+        needs.least[i] = {hint.width(), hint.height()};
+        break;
+      }
+      case ControlKind::ComboBox:
+        needs.least[i] = ListNeed(*static_cast<QComboBox*>(control), kLayout[i]);
+        break;
+      case ControlKind::Button:
+        needs.least[i] = ButtonNeed(*static_cast<QPushButton*>(control));
+        break;
+    }
+  }
+  factor_ = LayoutFactor(needs);
+
+  const Rect client = Scaled({0, 0, kClientWidth, kClientHeight}, factor_);
+  setFixedSize(client.width, client.height);
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const Rect place = Scaled(Designed(i), factor_);
+    QPoint origin;
+    if (kLayout[i].parent >= 0) {
+      // Setting controls are placed within the content area the style gives their group box.
+      const Margins& frame = needs.frame[static_cast<std::size_t>(kLayout[i].parent)];
+      origin = QPoint(frame.left, frame.top);
+    }
+    controls_[i]->setGeometry(origin.x() + place.left, origin.y() + place.top, place.width, place.height);
   }
 }
 
@@ -231,8 +299,8 @@ void LauncherWindow::Place() {
   const QMargins frame = windowHandle()->frameMargins();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen->geometry();
-  const Point place = CentredPlace(area.width(), area.height(), kClientWidth + frame.left() + frame.right(),
-                                   kClientHeight + frame.top() + frame.bottom());
+  const Point place = CentredPlace(area.width(), area.height(), width() + frame.left() + frame.right(),
+                                   height() + frame.top() + frame.bottom());
   move(area.x() + place.x, area.y() + place.y);  // a top-level window's position is its frame's
   placed_frame_ = frame;
 }
@@ -284,15 +352,9 @@ class QtToolkit final : public Toolkit {
 
 void QtToolkit::Start() {
   if (application_) return;
-  {
-    // Sizes are physical pixels at every screen scale: no scaling by the screen's DPI nor by the
-    // desktop's scale settings. Qt reads these once, while the application starts.
-    ScopedEnvironment environment;
-    environment.Set("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
-    environment.Set("QT_SCALE_FACTOR", std::nullopt);
-    environment.Set("QT_SCREEN_SCALE_FACTORS", std::nullopt);
-    application_ = std::make_unique<QApplication>(argc_, argv_.data());
-  }
+  // Qt's own high-DPI scaling follows the desktop (the screen's pixel ratio, QT_SCALE_FACTOR): the
+  // environment is left as it is, for Qt and for the game, which inherits it.
+  application_ = std::make_unique<QApplication>(argc_, argv_.data());
   QApplication::setApplicationName(QStringLiteral("vorna-launcher"));
   QApplication::setApplicationDisplayName(ToQString(kWindowTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("vorna-launcher"));

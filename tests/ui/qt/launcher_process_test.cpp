@@ -25,6 +25,7 @@
 
 #include "system/host_services.h"
 #include "tools/stub_report.h"
+#include "ui/qt/processes.h"
 
 #include "support/temp_folder.h"
 
@@ -32,14 +33,17 @@ extern char** environ;
 
 namespace {
 
+using test_support::Ended;
+using test_support::kPatience;
+using test_support::Process;
 using test_support::ReadBytes;
+using test_support::Spawn;
+using test_support::Stop;
+using test_support::Wait;
 using test_support::WriteBytes;
+using test_support::XServer;
 
 namespace fs = std::filesystem;
-
-// How long a launcher or the stub game may take before the test gives up on it. Only a safety
-// net against a hang: no test measures how long anything takes.
-constexpr auto kPatience = std::chrono::seconds(60);
 
 // The settings file with the designed defaults, Autostart and Resolution as given and `eol` after
 // every line.
@@ -50,97 +54,6 @@ std::string Ini(bool autostart, const std::string& resolution = "1920x1080",
          eol + "FPS=60fps" + eol + "Language=english" + eol;
 }
 
-struct Process {
-  pid_t pid = -1;
-};
-
-struct Ended {
-  bool ended = false;  // false: still running after kPatience (and then killed)
-  int exit_code = -1;
-};
-
-// Starts `argv` (found on the PATH) with `environment`; the standard input is /dev/null and the
-// standard output and error go to the files named (appended), or to /dev/null. The child is ended
-// when this test process ends, however it ends, so that nothing outlives a test run.
-Process Spawn(std::vector<std::string> argv, const std::vector<std::string>& environment,
-              const std::string& out = "/dev/null", const std::string& err = "/dev/null", int keep_fd = -1) {
-  std::vector<char*> args;
-  for (std::string& text : argv) args.push_back(text.data());
-  args.push_back(nullptr);
-  std::vector<std::string> env_texts = environment;
-  std::vector<char*> envp;
-  for (std::string& text : env_texts) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-  Process process;
-  process.pid = fork();
-  if (process.pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int stdout_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int stderr_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (in < 0 || stdout_fd < 0 || stderr_fd < 0) _exit(127);
-    dup2(in, 0);
-    dup2(stdout_fd, 1);
-    dup2(stderr_fd, 2);
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != keep_fd) close(fd);
-    }
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  return process;
-}
-
-Ended Wait(Process process) {
-  const auto give_up = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(process.pid, &status, WNOHANG);
-    if (done == process.pid) return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-    if (done < 0 || std::chrono::steady_clock::now() > give_up) {
-      kill(process.pid, SIGKILL);
-      waitpid(process.pid, &status, 0);
-      return {};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-void Stop(Process process) {
-  if (process.pid <= 0) return;
-  kill(process.pid, SIGTERM);
-  waitpid(process.pid, nullptr, 0);
-}
-
-// The test's own X server, for the one question the launcher asks of X: is Shift held. It is
-// started before the test leaves the machine's network namespace: an X server picks its display
-// number by the sockets it can bind, and in a namespace of its own it would take a number that a
-// server outside already holds. Clients inside the namespace reach it through its socket file.
-class XServer {
- public:
-  void Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd_text = std::to_string(fds[1]);
-    process_ = Spawn({"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
-                     "/dev/null", "/dev/null", fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // written once it accepts clients
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  void End() { Stop(process_); }
-  const std::string& Display() const { return display_; }
-
- private:
-  Process process_;
-  std::string display_;
-};
 XServer x_server;
 
 // Every launcher in this test runs in a network namespace of its own, so that the machine-wide

@@ -12,18 +12,35 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+#include "ui/layout.h"
 #include "ui/qt/module.h"
+#include "ui/qt/processes.h"
+
+extern char** environ;
+
+// Readable failures for Qt's geometry.
+void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << " x " << size.height(); }
+void PrintTo(const QPoint& point, std::ostream* out) { *out << "(" << point.x() << ", " << point.y() << ")"; }
+void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
 
 namespace {
 
@@ -47,93 +64,8 @@ struct RecordingEvents : ui::WindowEvents {
   std::function<void()> on_showing, on_close, on_launch;
 };
 
-class QtWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    VornaCreateQtToolkit(toolkit_);
-    ASSERT_TRUE(toolkit_);
-    toolkit_->Start();
-    view_ = &toolkit_->CreateWindow(events_);
-  }
-
-  QWidget* Window() const {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->objectName() == "VornaForm") return widget;
-    }
-    return nullptr;
-  }
-  template <class T = QWidget>
-  T* Control(const char* name) const {
-    return Window()->findChild<T*>(name);
-  }
-  // The widget that has the keyboard focus, named by its control (a list's text field is its list).
-  std::string FocusedControl() const {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && qobject_cast<QLineEdit*>(focus) && qobject_cast<QComboBox*>(focus->parentWidget()))
-      focus = focus->parentWidget();
-    return focus ? focus->objectName().toStdString() : "";
-  }
-  void ShowAndActivate() {
-    toolkit_->ShowWindow();
-    QApplication::setActiveWindow(Window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
-  }
-
-  std::unique_ptr<ui::Toolkit> toolkit_;
-  RecordingEvents events_;
-  ui::View* view_ = nullptr;
-};
-
-TEST_F(QtWindowTest, WindowIsFixedSizeWithoutMaximiseAndWithItsTitle) {
-  QWidget* window = Window();
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(window->isWindow());
-  EXPECT_EQ(window->windowTitle(), "Vorna Launcher");
-  EXPECT_EQ(window->size(), QSize(313, 212));
-  EXPECT_EQ(window->minimumSize(), QSize(313, 212));
-  EXPECT_EQ(window->maximumSize(), QSize(313, 212));
-  const Qt::WindowFlags flags = window->windowFlags();
-  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
-  EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
-  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-  EXPECT_FALSE(window->isVisible());  // hidden until shown
-}
-
-TEST_F(QtWindowTest, ApplicationCarriesTheIconInFourSizes) {
-  const QIcon icon = QApplication::windowIcon();
-  ASSERT_FALSE(icon.isNull());
-  for (int size : {16, 32, 48, 256}) {
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
-  }
-}
-
-TEST_F(QtWindowTest, ShowingRunsPlacedAndBeforeTheWindowIsVisible) {
-  bool visible_in_showing = true;
-  QPoint place_in_showing;
-  events_.on_showing = [&] {
-    visible_in_showing = Window()->isVisible();
-    place_in_showing = Window()->frameGeometry().topLeft();
-  };
-  toolkit_->ShowWindow();
-
-  EXPECT_EQ(events_.log, std::vector<std::string>{"Showing"});
-  EXPECT_FALSE(visible_in_showing);
-  EXPECT_TRUE(Window()->isVisible());
-  // Centred on the primary screen with its frame, each half truncated.
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const QRect frame = Window()->frameGeometry();
-  const QMargins margins = Window()->windowHandle()->frameMargins();
-  EXPECT_EQ(frame.size(),
-            QSize(313 + margins.left() + margins.right(), 212 + margins.top() + margins.bottom()));
-  EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
-  EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
-  EXPECT_EQ(place_in_showing, frame.topLeft());
-}
-
 // The designed layout: kind, parent, place within the parent's client area (the group box's
-// designed client area for the setting controls), size, caption and hint.
+// content area for the setting controls), size, caption and hint, before the window is scaled.
 struct Designed {
   const char* name;
   const char* kind;
@@ -168,6 +100,118 @@ QString Caption(QWidget* control) {
   return "";
 }
 
+// The one factor (on the layout rule's steps) that gives the window and every control the size and
+// place they have, setting controls counted from their group box's content area; none when no
+// single factor does.
+std::optional<double> OneFactor(QWidget* window) {
+  for (int step = 0; step <= 4 * 256; ++step) {
+    const double factor = 1 + step * ui::kFactorStep;
+    const ui::Rect client = ui::Scaled({0, 0, 313, 212}, factor);
+    if (window->size() != QSize(client.width, client.height)) continue;
+    bool all = true;
+    for (const Designed& d : kDesigned) {
+      QWidget* control = window->findChild<QWidget*>(d.name);
+      const QPoint origin = control->parentWidget() == window
+                                ? QPoint(0, 0)
+                                : control->parentWidget()->contentsRect().topLeft();
+      const ui::Rect place = ui::Scaled({d.left, d.top, d.width, d.height}, factor);
+      all = all && control->geometry() ==
+                       QRect(origin + QPoint(place.left, place.top), QSize(place.width, place.height));
+    }
+    if (all) return factor;
+  }
+  return std::nullopt;
+}
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VornaCreateQtToolkit(toolkit_);
+    ASSERT_TRUE(toolkit_);
+    toolkit_->Start();
+    view_ = &toolkit_->CreateWindow(events_);
+  }
+
+  QWidget* Window() const {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == "VornaForm") return widget;
+    }
+    return nullptr;
+  }
+  template <class T = QWidget>
+  T* Control(const char* name) const {
+    return Window()->findChild<T*>(name);
+  }
+  // The widget that has the keyboard focus, named by its control (a list's text field is its list).
+  std::string FocusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && qobject_cast<QLineEdit*>(focus) && qobject_cast<QComboBox*>(focus->parentWidget()))
+      focus = focus->parentWidget();
+    return focus ? focus->objectName().toStdString() : "";
+  }
+  void ShowAndActivate() {
+    toolkit_->ShowWindow();
+    // On an X server without a window manager the window takes the focus only once it is mapped.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  }
+
+  std::unique_ptr<ui::Toolkit> toolkit_;
+  RecordingEvents events_;
+  ui::View* view_ = nullptr;
+};
+
+TEST_F(QtWindowTest, WindowIsFixedSizeWithoutMaximiseAndWithItsTitle) {
+  QWidget* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_EQ(window->windowTitle(), "Vorna Launcher");
+  // The design scaled as a whole, and fixed at that size.
+  const std::optional<double> factor = OneFactor(window);
+  ASSERT_TRUE(factor);
+  EXPECT_GE(*factor, 1);
+  EXPECT_EQ(window->minimumSize(), window->size());
+  EXPECT_EQ(window->maximumSize(), window->size());
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(window->isVisible());  // hidden until shown
+}
+
+TEST_F(QtWindowTest, ApplicationCarriesTheIconInFourSizes) {
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (int size : {16, 32, 48, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+  }
+}
+
+TEST_F(QtWindowTest, ShowingRunsPlacedAndBeforeTheWindowIsVisible) {
+  bool visible_in_showing = true;
+  QPoint place_in_showing;
+  events_.on_showing = [&] {
+    visible_in_showing = Window()->isVisible();
+    place_in_showing = Window()->frameGeometry().topLeft();
+  };
+  toolkit_->ShowWindow();
+
+  EXPECT_EQ(events_.log, std::vector<std::string>{"Showing"});
+  EXPECT_FALSE(visible_in_showing);
+  EXPECT_TRUE(Window()->isVisible());
+  // Centred on the primary screen with its frame, each half truncated.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect frame = Window()->frameGeometry();
+  const QMargins margins = Window()->windowHandle()->frameMargins();
+  EXPECT_EQ(frame.size(), Window()->size().grownBy(margins));
+  EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+  EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
+  EXPECT_EQ(place_in_showing, frame.topLeft());
+}
+
 TEST_F(QtWindowTest, EveryControlIsBuiltAsDesigned) {
   for (const Designed& d : kDesigned) {
     SCOPED_TRACE(d.name);
@@ -177,10 +221,9 @@ TEST_F(QtWindowTest, EveryControlIsBuiltAsDesigned) {
     ASSERT_NE(control->parentWidget(), nullptr);
     EXPECT_EQ(control->parentWidget()->objectName(), d.parent);
     const bool in_group = std::string(d.parent) != "VornaForm";
-    const QPoint origin = in_group ? QPoint(2, 18) : QPoint(0, 0);  // the group's designed client area
-    EXPECT_EQ(control->geometry(), QRect(origin + QPoint(d.left, d.top), QSize(d.width, d.height)));
     EXPECT_EQ(Caption(control), d.caption);
     EXPECT_EQ(control->toolTip(), d.hint);
+    EXPECT_EQ(control->accessibleDescription(), d.hint);  // what a screen reader says of it
     if (*d.hint) {
       EXPECT_EQ(control->toolTipDuration(), 2500 + 200 * static_cast<int>(std::string(d.hint).size()));
     }
@@ -188,6 +231,8 @@ TEST_F(QtWindowTest, EveryControlIsBuiltAsDesigned) {
     EXPECT_EQ(control->focusPolicy(),
               in_group || d.kind == std::string("QPushButton") ? Qt::StrongFocus : Qt::NoFocus);
   }
+  // Places and sizes: the design, scaled by one factor.
+  EXPECT_TRUE(OneFactor(Window()));
   // "Don't show this window": 22 characters, shown for 6.9 s.
   EXPECT_EQ(Control("CheckBox5")->toolTipDuration(), 6900);
   EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
@@ -208,6 +253,7 @@ TEST_F(QtWindowTest, CheckBoxesHoldTheDesignedDefaultsAndHaveTwoStates) {
 TEST_F(QtWindowTest, ListsAreEditableWithTheirChoicesAndNoCompletion) {
   struct ListCase {
     const char* name;
+    const char* accessible_name;
     Setting setting;
     const char* text;
     int index;
@@ -215,14 +261,16 @@ TEST_F(QtWindowTest, ListsAreEditableWithTheirChoicesAndNoCompletion) {
   };
   const ListCase cases[] = {
       {"ComboBox1",
+       "Resolution",
        Setting::Resolution,
        "1920x1080",
        0,
        {"1920x1080", "1680x1050", "1600x1024", "1600x900", "1440x900", "1366x768", "1360x768", "1280x1024",
         "1280x960", "1280x800", "1280x768", "1280x720", "1176x664", "1152x864", "1024x768", "800x600",
         "720x480", "640x480"}},
-      {"ComboBox2", Setting::FPS, "60fps", 0, {"60fps", "30fps", "20fps", "15fps", "12fps", "10fps"}},
+      {"ComboBox2", "FPS", Setting::FPS, "60fps", 0, {"60fps", "30fps", "20fps", "15fps", "12fps", "10fps"}},
       {"ComboBox3",
+       "Language",
        Setting::Language,
        "english",
        1,
@@ -234,6 +282,7 @@ TEST_F(QtWindowTest, ListsAreEditableWithTheirChoicesAndNoCompletion) {
     auto* list = Control<QComboBox>(c.name);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isEditable());
+    EXPECT_EQ(list->accessibleName(), c.accessible_name);
     EXPECT_EQ(list->currentText(), c.text);
     EXPECT_EQ(view_->Text(c.setting), c.text);
     EXPECT_EQ(list->currentIndex(), c.index);
@@ -344,10 +393,18 @@ TEST_F(QtWindowTest, ButtonClickAndItsKeysRaiseLaunchClicked) {
   QTest::mouseClick(Control("Button1"), Qt::LeftButton);
   Control("Button1")->setFocus(Qt::TabFocusReason);
   QTest::keyClick(Control("Button1"), Qt::Key_Space);
-  Control("CheckBox1")->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(Control("CheckBox1"), Qt::Key_Return);
-  QTest::keyClick(Control("CheckBox1"), Qt::Key_Escape);
-  EXPECT_EQ(events_.log, (std::vector<std::string>{"Showing", "LaunchClicked", "LaunchClicked"}));
+  QTest::keyClick(Control("Button1"), Qt::Key_Return);
+  QTest::keyClick(Control("Button1"), Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(Control("Button1"), Qt::Key_Escape);
+  // Elsewhere Enter and Escape press nothing.
+  for (const char* other : {"CheckBox1", "ComboBox2"}) {
+    Control(other)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(events_.log, (std::vector<std::string>{"Showing", "LaunchClicked", "LaunchClicked",
+                                                   "LaunchClicked", "LaunchClicked"}));
 }
 
 TEST_F(QtWindowTest, QuitBeforeRunMakesOnePassAndReturns) {
@@ -474,17 +531,191 @@ TEST_F(QtWindowTest, ErrorBoxHasTheCaptionTheTextAndOneOkButton) {
   EXPECT_TRUE(inspected);
 }
 
-// A screen at 150 % (144 dpi) and the desktop's scale variables set: the window still measures
-// its designed physical pixels, and the variables reach the game unchanged.
-TEST(QtScalingTest, SizesArePhysicalPixelsAtAnyScreenScale) {
-  const std::filesystem::path config = std::filesystem::temp_directory_path() / "vorna-qt-150-percent.json";
-  std::ofstream(config) << R"({"screens":[{"name":"big","x":0,"y":0,"width":1920,"height":1080,)"
-                           R"("logicalDpi":144,"logicalBaseDpi":96}]})";
-  const std::string platform = "offscreen:configfile=" + config.string();
-  ASSERT_EQ(setenv("QT_QPA_PLATFORM", platform.c_str(), 1), 0);
+// A row's expectation, passed down by QtDesktopTest below; none in a plain run.
+std::optional<double> RowExpects(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::strtod(value, nullptr);
+}
+
+// Whether `text` shows whole in `list`'s text field. A line edit scrolls a text that does not fit
+// so that the cursor at its end stays in view; one that fits is not scrolled, so the cursor moves by
+// the text's whole width from its start to its end. Painting settles the scrolling.
+::testing::AssertionResult ShowsWhole(QComboBox* list, const QString& text) {
+  QLineEdit* edit = list->lineEdit();
+  edit->setText(text);
+  edit->setCursorPosition(0);
+  edit->grab();
+  const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  edit->setCursorPosition(static_cast<int>(text.size()));
+  edit->grab();
+  const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  const int width = edit->fontMetrics().horizontalAdvance(text);
+  if (end - start >= width) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << text.toStdString() << " is " << width << " px wide; the field "
+                                       << edit->width() << " px wide shows " << end - start << " px of it";
+}
+
+// The window at whatever desktop this process runs on (QtDesktopTest runs it on each): every text
+// whole, every setting control inside its group box's content area, the size fixed, Qt's pixel
+// ratio the screen's.
+TEST_F(QtWindowTest, EveryTextFitsAndEverySettingControlLiesInItsGroup) {
+  toolkit_->ShowWindow();
+  QWidget* window = Window();
+  EXPECT_EQ(window->minimumSize(), window->size());  // not resizable
+  EXPECT_EQ(window->maximumSize(), window->size());
+  EXPECT_EQ(window->devicePixelRatio(), window->screen()->devicePixelRatio());
+  if (const auto ratio = RowExpects("VORNA_TEST_PIXEL_RATIO")) EXPECT_EQ(window->devicePixelRatio(), *ratio);
+  if (const auto points = RowExpects("VORNA_TEST_FONT_POINTS"))
+    EXPECT_EQ(QApplication::font().pointSizeF(), *points);
+
+  for (const Designed& d : kDesigned) {
+    SCOPED_TRACE(d.name);
+    QWidget* control = Control(d.name);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      EXPECT_LE(box->sizeHint().width(), box->width());
+      EXPECT_LE(box->sizeHint().height(), box->height());
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+      EXPECT_LE(button->sizeHint().height(), button->height());
+      // The caption is drawn in the style's contents rectangle of the button.
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect label = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+      EXPECT_LE(caption.width(), label.width());
+      EXPECT_LE(caption.height(), label.height());
+    } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+      EXPECT_LE(list->sizeHint().height(), list->height());
+      QString widest;
+      for (int i = 0; i < list->count(); ++i) {
+        if (list->fontMetrics().horizontalAdvance(list->itemText(i)) >
+            list->fontMetrics().horizontalAdvance(widest))
+          widest = list->itemText(i);
+      }
+      EXPECT_TRUE(ShowsWhole(list, widest));
+    }
+    if (qobject_cast<QGroupBox*>(control->parentWidget())) {
+      const QRect area = control->parentWidget()->contentsRect();
+      EXPECT_TRUE(area.contains(control->geometry()))
+          << ::testing::PrintToString(control->geometry()) << " in " << ::testing::PrintToString(area);
+    }
+  }
+
+  // With a font at which every text fits the design, the design itself.
+  if (std::getenv("VORNA_TEST_DESIGNED_SIZE")) {
+    EXPECT_EQ(window->size(), QSize(313, 212));
+    EXPECT_EQ(OneFactor(window), 1.0);
+  }
+}
+
+// Desktop settings, each in a fresh process (Qt reads them once, as it starts), where the window
+// meets EveryTextFitsAndEverySettingControlLiesInItsGroup; one scaled row runs every window test.
+// Desktop fonts are set as KDE sets them: in kdeglobals, read by Qt's KDE platform theme, which Qt
+// loads on an X server (the offscreen platform has no theme); the rest is Qt's own environment.
+TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
+  struct Row {
+    const char* what;
+    const char* kde_font;  // the desktop's font in kdeglobals; none: Qt's own default, offscreen
+    std::map<std::string, std::string> environment;
+    const char* pixel_ratio;
+    bool designed_size;
+    const char* tests;
+  };
+  const char* const kCheck = "QtWindowTest.EveryTextFitsAndEverySettingControlLiesInItsGroup";
+  const Row rows[] = {
+      {"Qt's default font", nullptr, {}, "1", false, kCheck},
+      {"desktop font 10 pt", "DejaVu Sans,10,-1,5,50,0,0,0,0,0", {}, "1", false, kCheck},
+      {"desktop font 11 pt", "DejaVu Sans,11,-1,5,50,0,0,0,0,0", {}, "1", false, kCheck},
+      {"desktop font 12 pt, every window test",
+       "DejaVu Sans,12,-1,5,50,0,0,0,0,0",
+       {},
+       "1",
+       false,
+       "QtWindowTest.*"},
+      // Qt follows a font DPI of 144 with a pixel ratio of 1.5.
+      {"font DPI 144", nullptr, {{"QT_FONT_DPI", "144"}}, "1.5", false, kCheck},
+      {"scale 1.5", nullptr, {{"QT_SCALE_FACTOR", "1.5"}}, "1.5", false, kCheck},
+      {"scale 2", nullptr, {{"QT_SCALE_FACTOR", "2"}}, "2", false, kCheck},
+      {"a desktop font small enough for the design",
+       "DejaVu Sans,6,-1,5,50,0,0,0,0,0",
+       {},
+       "1",
+       true,
+       kCheck},
+  };
+
+  test_support::TempFolder folder;
+  test_support::XServer x_server;
+  x_server.Start();
+  ASSERT_FALSE(x_server.Display().empty()) << "no X server (Xvfb) for the desktop fonts";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  // Everything a row sets is taken away first, and the parent's test report is its own.
+  const std::vector<std::string> row_variables = {"GTEST_OUTPUT",
+                                                  "GTEST_FILTER",
+                                                  "QT_QPA_PLATFORM",
+                                                  "QT_QPA_PLATFORMTHEME",
+                                                  "QT_SCALE_FACTOR",
+                                                  "QT_FONT_DPI",
+                                                  "QT_SCREEN_SCALE_FACTORS",
+                                                  "QT_ENABLE_HIGHDPI_SCALING",
+                                                  "KDE_SESSION_VERSION",
+                                                  "KDE_FULL_SESSION",
+                                                  "XDG_CURRENT_DESKTOP",
+                                                  "XDG_CONFIG_HOME",
+                                                  "DISPLAY",
+                                                  "VORNA_TEST_PIXEL_RATIO",
+                                                  "VORNA_TEST_FONT_POINTS",
+                                                  "VORNA_TEST_DESIGNED_SIZE"};
+  int row_number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::size_t equals = text.find('=');
+      if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const std::string& name : row_variables) variables.erase(name);
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    variables["VORNA_TEST_PIXEL_RATIO"] = row.pixel_ratio;
+    if (row.designed_size) variables["VORNA_TEST_DESIGNED_SIZE"] = "1";
+    if (row.kde_font) {
+      const std::string config = folder / ("config" + std::to_string(row_number));
+      std::filesystem::create_directories(config);
+      test_support::WriteBytes(config + "/kdeglobals", std::string("[General]\nfont=") + row.kde_font + "\n");
+      variables["QT_QPA_PLATFORM"] = "xcb";
+      variables["DISPLAY"] = x_server.Display();
+      variables["QT_QPA_PLATFORMTHEME"] = "kde";
+      variables["KDE_SESSION_VERSION"] = "5";
+      variables["XDG_CONFIG_HOME"] = config;
+      // The theme really gave Qt the desktop's font.
+      const std::string font = row.kde_font;
+      const std::size_t size_at = font.find(',') + 1;
+      variables["VORNA_TEST_FONT_POINTS"] = font.substr(size_at, font.find(',', size_at) - size_at);
+    }
+    for (const auto& [name, value] : row.environment) variables[name] = value;
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
+
+    const std::string output = folder / ("row" + std::to_string(row_number++) + ".txt");
+    const test_support::Ended ended = test_support::Wait(
+        test_support::Spawn({self, std::string("--gtest_filter=") + row.tests}, environment, output, output));
+    const std::string report = test_support::ReadBytes(output);
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exit_code, 0) << report;
+    EXPECT_NE(report.find(std::string("[       OK ] ") + kCheck), std::string::npos) << report;
+  }
+  x_server.End();
+}
+
+// The desktop's scale reaches Qt as in any Qt program, and the environment, which the game
+// inherits, stays as the launcher got it.
+TEST(QtScalingTest, TheDesktopsScaleIsFollowedAndTheEnvironmentKept) {
   ASSERT_EQ(setenv("QT_SCALE_FACTOR", "2", 1), 0);
-  ASSERT_EQ(setenv("QT_SCREEN_SCALE_FACTORS", "big=1.5", 1), 0);
   ASSERT_EQ(unsetenv("QT_ENABLE_HIGHDPI_SCALING"), 0);
+  std::vector<std::string> before;
+  for (char** entry = environ; *entry; ++entry) before.emplace_back(*entry);
   {
     std::unique_ptr<ui::Toolkit> toolkit;
     VornaCreateQtToolkit(toolkit);
@@ -493,30 +724,24 @@ TEST(QtScalingTest, SizesArePhysicalPixelsAtAnyScreenScale) {
     toolkit->CreateWindow(events);
     toolkit->ShowWindow();
 
-    EXPECT_STREQ(std::getenv("QT_SCALE_FACTOR"), "2");
-    EXPECT_STREQ(std::getenv("QT_SCREEN_SCALE_FACTORS"), "big=1.5");
-    EXPECT_EQ(std::getenv("QT_ENABLE_HIGHDPI_SCALING"), nullptr);
+    std::vector<std::string> after;
+    for (char** entry = environ; *entry; ++entry) after.emplace_back(*entry);
+    EXPECT_EQ(after, before);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    EXPECT_EQ(screen->logicalDotsPerInch(), 144);  // the screen is at 150 %
-    EXPECT_EQ(screen->geometry().size(), QSize(1920, 1080));
     QWidget* window = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (widget->objectName() == "VornaForm") window = widget;
     }
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->devicePixelRatio(), 1);
-    EXPECT_EQ(window->size(), QSize(313, 212));
-    EXPECT_EQ(window->findChild<QWidget*>("Button1")->geometry(), QRect(226, 141, 76, 60));
-    // Centred on the 1920 x 1080 screen in its physical pixels.
+    EXPECT_EQ(window->devicePixelRatio(), 2);
+    EXPECT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2);
+    // Centred on the screen, in Qt's scaled pixels like every other size.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect frame = window->frameGeometry();
-    EXPECT_EQ(frame.left(), (1920 - frame.width()) / 2);
-    EXPECT_EQ(frame.top(), (1080 - frame.height()) / 2);
+    EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
   }
-  std::filesystem::remove(config);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("QT_SCALE_FACTOR");
-  unsetenv("QT_SCREEN_SCALE_FACTORS");
 }
 
 }  // namespace
