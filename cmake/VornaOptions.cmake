@@ -14,3 +14,11 @@ endif()
 # Small code: every function and object in a section of its own, unused ones dropped at link.
 target_compile_options(vorna_options INTERFACE -ffunction-sections -fdata-sections)
 target_link_options(vorna_options INTERFACE -Wl,--gc-sections)
+
+# The shipping file: warnings are errors, including those that catch what goes wrong only in one
+# word size (a callback cast to another type or calling convention, format strings); the file
+# carries no symbols.
+if(VORNA_SHIPPING)
+  target_compile_options(vorna_options INTERFACE -Werror -Wcast-function-type -Wformat=2)
+  target_link_options(vorna_options INTERFACE -s)
+endif()

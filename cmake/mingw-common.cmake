@@ -1,8 +1,12 @@
 # Cross compilation for Windows with Debian's MinGW-w64. The including toolchain file sets
 # VORNA_MINGW_TRIPLET. Programs that the build runs (tests) run under wine through cmake/wine-run.
 set(CMAKE_SYSTEM_NAME Windows)
-# VORNA_MINGW_THREADS: posix (std::thread, for test programs) or win32 (no thread library linked).
-if(NOT VORNA_MINGW_THREADS)
+# The thread model: win32 for the shipping program, which starts no thread and so links no thread
+# library; posix (std::thread) for the test programs. Try-compiles read the same switch.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORNA_SHIPPING)
+if(VORNA_SHIPPING)
+  set(VORNA_MINGW_THREADS win32)
+else()
   set(VORNA_MINGW_THREADS posix)
 endif()
 set(CMAKE_C_COMPILER ${VORNA_MINGW_TRIPLET}-gcc-${VORNA_MINGW_THREADS})

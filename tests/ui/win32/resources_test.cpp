@@ -1,6 +1,10 @@
-// The resources of the built launcher.exe: the version record, the manifest and the icon group.
+// The shipping files as the system reads them: the 32-bit launcher.exe that players get and the
+// x86_64 file of the same configuration that the window tests run. Header (machine, subsystem,
+// address-space protections, imports, symbols) and resources (version record, manifest, icon group).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,16 +15,38 @@
 namespace driver {
 namespace {
 
-std::wstring LauncherPath() { return LauncherExe().wstring(); }
+struct ShippingFile {
+  const char* name;
+  fs::path (*path)();
+  WORD machine;
+  WORD optional_magic;
+};
+
+const ShippingFile kShippingFiles[] = {
+    {"Shipped32Bit", [] { return BuildPath(VORNA_SHIPPED_EXE); }, IMAGE_FILE_MACHINE_I386,
+     IMAGE_NT_OPTIONAL_HDR32_MAGIC},
+    {"Tested64Bit", LauncherExe, IMAGE_FILE_MACHINE_AMD64, IMAGE_NT_OPTIONAL_HDR64_MAGIC},
+};
+
+void PrintTo(const ShippingFile& file, std::ostream* out) { *out << file.name; }
+
+class LauncherResources : public ::testing::TestWithParam<ShippingFile> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(LauncherPath()))
+        << Utf8(LauncherPath()) << " is missing: build the win32 preset before running these tests";
+  }
+  static std::wstring LauncherPath() { return GetParam().path().wstring(); }
+};
 
 struct ModuleFreer {
   void operator()(HMODULE module) const { FreeLibrary(module); }
 };
 using Module = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
 
-Module LoadAsData() {
-  return Module(LoadLibraryExW(LauncherPath().c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+Module LoadAsData(const std::wstring& path) {
+  return Module(
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
 }
 
 std::string_view ResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name) {
@@ -30,7 +56,7 @@ std::string_view ResourceBytes(HMODULE module, const wchar_t* type, const wchar_
   return {static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found)};
 }
 
-TEST(LauncherResources, VersionRecordNamesTheProgram) {
+TEST_P(LauncherResources, VersionRecordNamesTheProgram) {
   const std::wstring path = LauncherPath();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -76,8 +102,8 @@ TEST(LauncherResources, VersionRecordNamesTheProgram) {
   }
 }
 
-TEST(LauncherResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
-  const Module module = LoadAsData();
+TEST_P(LauncherResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
+  const Module module = LoadAsData(LauncherPath());
   ASSERT_TRUE(module);
   const std::string manifest(ResourceBytes(module.get(), RT_MANIFEST, MAKEINTRESOURCEW(1)));
   ASSERT_FALSE(manifest.empty());
@@ -105,8 +131,8 @@ struct GroupIconEntry {
 };
 #pragma pack(pop)
 
-TEST(LauncherResources, IconGroupHoldsFourSizesTheLargestAsPng) {
-  const Module module = LoadAsData();
+TEST_P(LauncherResources, IconGroupHoldsFourSizesTheLargestAsPng) {
+  const Module module = LoadAsData(LauncherPath());
   ASSERT_TRUE(module);
   const std::string_view group = ResourceBytes(module.get(), RT_GROUP_ICON, L"MAINICON");
   ASSERT_GE(group.size(), 6u);
@@ -152,6 +178,110 @@ TEST(LauncherResources, IconGroupHoldsFourSizesTheLargestAsPng) {
     EXPECT_GT(opaque, sizes[i] * sizes[i] / 2);
   }
 }
+
+// The file's headers, read from its bytes as the loader reads them.
+class PeFile {
+ public:
+  explicit PeFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  template <class T>
+  const T* At(std::size_t offset) const {
+    if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) return nullptr;
+    return reinterpret_cast<const T*>(bytes_.data() + offset);
+  }
+  const IMAGE_DOS_HEADER* Dos() const { return At<IMAGE_DOS_HEADER>(0); }
+  std::size_t NtOffset() const { return static_cast<std::size_t>(Dos()->e_lfanew); }
+  const IMAGE_FILE_HEADER* File() const { return At<IMAGE_FILE_HEADER>(NtOffset() + sizeof(DWORD)); }
+  std::size_t OptionalOffset() const { return NtOffset() + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER); }
+  WORD OptionalMagic() const { return *At<WORD>(OptionalOffset()); }
+
+  // The fields that sit at different places in the 32- and the 64-bit optional header.
+  template <class Header>
+  const Header* Optional() const {
+    return At<Header>(OptionalOffset());
+  }
+  WORD Subsystem() const {
+    return Is64() ? Optional<IMAGE_OPTIONAL_HEADER64>()->Subsystem
+                  : Optional<IMAGE_OPTIONAL_HEADER32>()->Subsystem;
+  }
+  WORD DllCharacteristics() const {
+    return Is64() ? Optional<IMAGE_OPTIONAL_HEADER64>()->DllCharacteristics
+                  : Optional<IMAGE_OPTIONAL_HEADER32>()->DllCharacteristics;
+  }
+  IMAGE_DATA_DIRECTORY Directory(int index) const {
+    return Is64() ? Optional<IMAGE_OPTIONAL_HEADER64>()->DataDirectory[index]
+                  : Optional<IMAGE_OPTIONAL_HEADER32>()->DataDirectory[index];
+  }
+
+  // The file offset of a relative virtual address; 0 when no section holds it.
+  std::size_t OffsetOf(DWORD rva) const {
+    const std::size_t sections = OptionalOffset() + File()->SizeOfOptionalHeader;
+    for (WORD i = 0; i < File()->NumberOfSections; ++i) {
+      const auto* section = At<IMAGE_SECTION_HEADER>(sections + i * sizeof(IMAGE_SECTION_HEADER));
+      if (!section) return 0;
+      const DWORD size = std::max(section->Misc.VirtualSize, section->SizeOfRawData);
+      if (rva >= section->VirtualAddress && rva < section->VirtualAddress + size)
+        return rva - section->VirtualAddress + section->PointerToRawData;
+    }
+    return 0;
+  }
+
+  // The names of the DLLs the file imports from, in lower case.
+  std::vector<std::string> ImportedDlls() const {
+    std::vector<std::string> names;
+    const IMAGE_DATA_DIRECTORY imports = Directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
+    for (std::size_t offset = OffsetOf(imports.VirtualAddress); offset != 0;
+         offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+      const auto* entry = At<IMAGE_IMPORT_DESCRIPTOR>(offset);
+      if (!entry || entry->Name == 0) break;
+      const std::size_t name = OffsetOf(entry->Name);
+      if (name == 0 || name >= bytes_.size()) break;
+      std::string dll(bytes_.c_str() + name);
+      std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+      names.push_back(dll);
+    }
+    return names;
+  }
+
+ private:
+  bool Is64() const { return OptionalMagic() == IMAGE_NT_OPTIONAL_HDR64_MAGIC; }
+  std::string bytes_;
+};
+
+// DLLs that every Windows from Vista on carries in its system folder. Anything else (the C++ or
+// GCC runtime, a thread library) would have to travel beside launcher.exe, and it must not.
+const std::vector<std::string> kSystemDlls = {"advapi32.dll", "comctl32.dll", "gdi32.dll",   "kernel32.dll",
+                                              "msvcrt.dll",   "ole32.dll",    "oleacc.dll",  "oleaut32.dll",
+                                              "shell32.dll",  "user32.dll",   "uxtheme.dll", "version.dll"};
+
+TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingOnlySystemDlls) {
+  const PeFile file(ReadBytes(LauncherPath()));
+  ASSERT_NE(file.Dos(), nullptr);
+  ASSERT_EQ(file.Dos()->e_magic, IMAGE_DOS_SIGNATURE);
+  ASSERT_NE(file.File(), nullptr);
+  ASSERT_EQ(*file.At<DWORD>(file.NtOffset()), static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+  EXPECT_EQ(file.File()->Machine, GetParam().machine);
+  ASSERT_EQ(file.OptionalMagic(), GetParam().optional_magic);
+  EXPECT_EQ(file.Subsystem(), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+
+  // Address-space layout randomisation needs the relocations to be there too.
+  EXPECT_TRUE(file.DllCharacteristics() & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+  EXPECT_TRUE(file.DllCharacteristics() & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+  EXPECT_GT(file.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC).Size, 0u);
+
+  // Stripped: no symbol table.
+  EXPECT_EQ(file.File()->PointerToSymbolTable, 0u);
+  EXPECT_EQ(file.File()->NumberOfSymbols, 0u);
+
+  const std::vector<std::string> dlls = file.ImportedDlls();
+  EXPECT_FALSE(dlls.empty());
+  for (const std::string& dll : dlls)
+    EXPECT_NE(std::find(kSystemDlls.begin(), kSystemDlls.end(), dll), kSystemDlls.end())
+        << dll << " is not a system DLL";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippingFiles, LauncherResources, ::testing::ValuesIn(kShippingFiles),
+                         [](const ::testing::TestParamInfo<ShippingFile>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace driver
