@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -360,10 +361,15 @@ void QtToolkit::Start() {
   QGuiApplication::setDesktopFileName(QStringLiteral("vorna-launcher"));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(std::make_unique<LauncherStyle>().release());  // the application owns its style
-  QIcon icon;
-  for (int size : {16, 32, 48, 256})
-    icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(size), QSize(size, size));
-  QApplication::setWindowIcon(icon);
+  // The icon is left to the event loop's first pass: adding its files decodes all four images (and
+  // makes Qt load its image plugins to tell their format), which the window's first frame does not
+  // need. The window manager shows the icon as soon as it is set.
+  QTimer::singleShot(0, application_.get(), [] {
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+      icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+  });
 }
 
 View& QtToolkit::CreateWindow(WindowEvents& events) {

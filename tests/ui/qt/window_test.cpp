@@ -183,6 +183,9 @@ TEST_F(QtWindowTest, WindowIsFixedSizeWithoutMaximiseAndWithItsTitle) {
 }
 
 TEST_F(QtWindowTest, ApplicationCarriesTheIconInFourSizes) {
+  // From the event loop's first pass on.
+  toolkit_->Quit();
+  toolkit_->Run();
   const QIcon icon = QApplication::windowIcon();
   ASSERT_FALSE(icon.isNull());
   for (int size : {16, 32, 48, 256}) {
@@ -565,9 +568,12 @@ TEST_F(QtWindowTest, EveryTextFitsAndEverySettingControlLiesInItsGroup) {
   EXPECT_EQ(window->minimumSize(), window->size());  // not resizable
   EXPECT_EQ(window->maximumSize(), window->size());
   EXPECT_EQ(window->devicePixelRatio(), window->screen()->devicePixelRatio());
-  if (const auto ratio = RowExpects("VORNA_TEST_PIXEL_RATIO")) EXPECT_EQ(window->devicePixelRatio(), *ratio);
-  if (const auto points = RowExpects("VORNA_TEST_FONT_POINTS"))
+  if (const auto ratio = RowExpects("VORNA_TEST_PIXEL_RATIO")) {
+    EXPECT_EQ(window->devicePixelRatio(), *ratio);
+  }
+  if (const auto points = RowExpects("VORNA_TEST_FONT_POINTS")) {
     EXPECT_EQ(QApplication::font().pointSizeF(), *points);
+  }
 
   for (const Designed& d : kDesigned) {
     SCOPED_TRACE(d.name);
