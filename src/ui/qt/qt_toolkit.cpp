@@ -1,4 +1,5 @@
 // The launcher window in Qt Widgets, built from kLayout, and the toolkit around it.
+#include <fontconfig/fontconfig.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "launch/settings.h"
@@ -189,7 +191,12 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
       }
       case ControlKind::ComboBox: {
         auto* list = MakeChild<QComboBox>(parent);
-        list->setEditable(true);
+        // Editable through a text field of its own: setEditable(true) would also build the
+        // drop-down's view up front (as the style asks for a non-editable list), which the first
+        // frame does not need; Qt builds it when the list is first opened.
+        auto* field = MakeChild<QLineEdit>(list);
+        field->setPalette(list->palette());
+        list->setLineEdit(field);
         list->setCompleter(nullptr);
         list->setInsertPolicy(QComboBox::NoInsert);
         list->setMaxVisibleItems(kListVisibleEntries);
@@ -355,6 +362,10 @@ void QtToolkit::Start() {
   if (application_) return;
   // Qt's own high-DPI scaling follows the desktop (the screen's pixel ratio, QT_SCALE_FACTOR): the
   // environment is left as it is, for Qt and for the game, which inherits it.
+  // Reading the desktop's font configuration is the largest single step before the window can be
+  // measured. It runs beside the start of Qt (the display connection, the platform plugin), and
+  // Qt's font database finds it done; fontconfig makes its first initialisation safe to race.
+  const std::jthread fonts([] { FcInit(); });
   application_ = std::make_unique<QApplication>(argc_, argv_.data());
   QApplication::setApplicationName(QStringLiteral("vorna-launcher"));
   QApplication::setApplicationDisplayName(ToQString(kWindowTitle));
