@@ -105,7 +105,6 @@ class LauncherWindow final : public QWidget, public View {
 
   WindowEvents& events_;
   std::array<QWidget*, kLayout.size()> controls_{};
-  double factor_ = 1;
   // The frame the last placing assumed; an X11 window manager tells the real one only after the
   // window is mapped, and the window is placed once more when it does.
   std::optional<QMargins> placed_frame_;
@@ -269,12 +268,12 @@ void LauncherWindow::ApplyLayout() {
         break;
     }
   }
-  factor_ = LayoutFactor(needs);
+  const double factor = LayoutFactor(needs);
 
-  const Rect client = Scaled({0, 0, kClientWidth, kClientHeight}, factor_);
+  const Rect client = Scaled({0, 0, kClientWidth, kClientHeight}, factor);
   setFixedSize(client.width, client.height);
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    const Rect place = Scaled(Designed(i), factor_);
+    const Rect place = Scaled(Designed(i), factor);
     QPoint origin;
     if (kLayout[i].parent >= 0) {
       // Setting controls are placed within the content area the style gives their group box.
