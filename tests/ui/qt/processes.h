@@ -88,16 +88,18 @@ inline void Stop(Process process) {
 // A test's own X server (Xvfb). Start it before the test leaves the machine's network namespace, if
 // it does: an X server picks its display number by the sockets it can bind, and in a namespace of
 // its own it would take a number that a server outside already holds. Clients inside the
-// namespace reach it through its socket file.
+// namespace reach it through its socket file. It never resets, as a desktop's server never does:
+// after each reset (when its last client leaves) it refuses new clients for a moment.
 class XServer {
  public:
   void Start() {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd_text = std::to_string(fds[1]);
-    process_ = Spawn({"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
-                     "/dev/null", "/dev/null", fds[1]);
+    process_ =
+        Spawn({"Xvfb", "-displayfd", fd_text, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+              {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
+              "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;
     char c = 0;
