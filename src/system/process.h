@@ -11,7 +11,8 @@ inline constexpr std::uint32_t kNormalPriorityClass = 0x20;
 
 // Starts the program at `path` with the command text `command` and does not wait for it. Answers
 // true when the system reports the process created; otherwise false, with the operating system's
-// text for the error in `error_text`. Never throws (but bad_alloc).
+// text for the error in `error_text`, its inserts filled with `path` (FillMessageInserts). Never
+// throws (but bad_alloc).
 //
 // The program runs in the caller's current folder and environment, as the root of a new process
 // group, and inherits no handle or descriptor of the caller but the standard input, output and

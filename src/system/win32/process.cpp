@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "system/files.h"
+#include "system/message_inserts.h"
 #include "system/win32/utf16.h"
 
 namespace sys {
@@ -39,7 +40,9 @@ bool StartProcess(const std::string& path, const std::string& command, std::uint
       CreateProcessW(application.c_str(), command_copy.data(), nullptr, nullptr, FALSE,
                      priority_class | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
   if (created) return true;
-  error_text = SystemErrorText(static_cast<int>(GetLastError()));
+  // The system's texts for a refused start name the program as an insert ("%1 is not a valid Win32
+  // application."): SystemErrorText leaves inserts alone, and the program is the only one there is.
+  error_text = FillMessageInserts(SystemErrorText(static_cast<int>(GetLastError())), {path});
   return false;
 }
 

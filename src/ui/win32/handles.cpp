@@ -2,11 +2,36 @@
 
 namespace ui {
 
-UniqueFont CreateMessageFont() {
+namespace {
+
+constexpr int kDesignDpi = 96;
+
+// The system's DPI as this (system-DPI-aware) process sees it; the design's when unknown.
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return kDesignDpi;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+UniqueFont CreateMessageFontAt(int dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+  LOGFONTW& font = metrics.lfMessageFont;
+  // The system scales the metrics' fonts by its DPI; undo exactly that scaling, rounding as it does.
+  if (dpi > kDesignDpi) {
+    font.lfHeight = MulDiv(font.lfHeight, kDesignDpi, dpi);
+    font.lfWidth = MulDiv(font.lfWidth, kDesignDpi, dpi);
+  }
+  return UniqueFont(CreateFontIndirectW(&font));
 }
+
+}  // namespace
+
+UniqueFont CreateMessageFont() { return CreateMessageFontAt(kDesignDpi); }
+
+UniqueFont CreateControlFont() { return CreateMessageFontAt(ScreenDpi()); }
 
 }  // namespace ui

@@ -18,8 +18,14 @@ struct GdiObjectDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
-// The font the system uses for message boxes (the non-client metrics' message font): the user
-// interface font of every control. Null when the system does not answer; never throws.
+// The font the system uses for message boxes (the non-client metrics' message font), at the
+// system's size: the font of the boxes. Null when the system does not answer; never throws.
 UniqueFont CreateMessageFont();
+
+// The font of the window's controls: the message font's face at the pixel height it has at 96 DPI.
+// The window keeps its designed pixels at every DPI, so on a screen above 96 DPI the system's
+// larger font would no longer fit them. At 96 DPI the same as CreateMessageFont. Null when the
+// system does not answer; never throws.
+UniqueFont CreateControlFont();
 
 }  // namespace ui

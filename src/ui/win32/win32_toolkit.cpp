@@ -1,11 +1,14 @@
 #include "ui/win32/win32_toolkit.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <array>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "system/win32/utf16.h"
 #include "ui/layout.h"
@@ -57,6 +60,67 @@ std::size_t IndexOf(std::string_view name) {
   std::terminate();
 }
 
+// The accessible names and descriptions of the controls, given to the system's accessibility
+// through its dynamic annotation, so a screen reader reads what the tooltips show: a list's name is
+// its setting's key (a list has no caption of its own), a hinted control's description its hint.
+// COM is loaded only here, when the window is made: an Autostart run that never makes one does not
+// load it. Lives as long as the window; where the system has no annotation service there is none.
+class AccessibleAnnotations {
+ public:
+  AccessibleAnnotations() {
+    ole_ = LoadLibraryW(L"ole32.dll");
+    if (!ole_) return;
+    using Initialize = HRESULT(WINAPI*)(void*, DWORD);
+    using Create = HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
+    const auto initialize = reinterpret_cast<Initialize>(Function("CoInitializeEx"));
+    const auto create = reinterpret_cast<Create>(Function("CoCreateInstance"));
+    if (!initialize || !create) return;
+    initialized_ = SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
+    void* services = nullptr;
+    if (SUCCEEDED(
+            create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &services)))
+      services_ = static_cast<IAccPropServices*>(services);
+  }
+  ~AccessibleAnnotations() {
+    MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+    for (HWND control : annotated_)
+      services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
+                                static_cast<int>(std::size(properties)));
+    if (services_) services_->Release();
+    if (initialized_)
+      if (const auto uninitialize = reinterpret_cast<void(WINAPI*)()>(Function("CoUninitialize")))
+        uninitialize();
+    if (ole_) FreeLibrary(ole_);
+  }
+  AccessibleAnnotations(const AccessibleAnnotations&) = delete;
+  AccessibleAnnotations& operator=(const AccessibleAnnotations&) = delete;
+
+  // Gives `control` its name (none when empty) and its description (none when empty).
+  void Annotate(HWND control, std::string_view name, std::string_view description) {
+    if (!services_ || (name.empty() && description.empty())) return;
+    bool annotated = false;
+    for (const auto& [property, text] :
+         {std::pair{PROPID_ACC_NAME, name}, {PROPID_ACC_DESCRIPTION, description}}) {
+      if (text.empty()) continue;
+      const std::wstring wide = Wide(text);
+      annotated |= SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                       CHILDID_SELF, property, wide.c_str()));
+    }
+    if (annotated) annotated_.push_back(control);
+  }
+
+ private:
+  // Through void(*)(): the one function pointer type that converts to any other without a warning.
+  void (*Function(const char* name) const)() {
+    return reinterpret_cast<void (*)()>(GetProcAddress(ole_, name));
+  }
+
+  HMODULE ole_ = nullptr;
+  bool initialized_ = false;
+  IAccPropServices* services_ = nullptr;
+  std::vector<HWND> annotated_;
+};
+
 }  // namespace
 
 // The launcher window: the view over its controls and the receiver of its messages.
@@ -81,11 +145,20 @@ class Win32Window final : public View {
     SetWindowTextW(Control(setting), Wide(text).c_str());
   }
   bool Enabled() const override { return IsWindowEnabled(hwnd_); }
-  void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
+  void SetEnabled(bool enabled) override;
   void Close() override { events_.CloseRequested(); }
 
   HWND Handle() const { return hwnd_; }
   WindowEvents& Events() { return events_; }
+
+  // The dialog manager's care of the focus, for this plain window: the control that has the focus
+  // is remembered whenever it may be lost (after every message the loop dispatches, when the window
+  // is deactivated or disabled) and gets it back when the window is activated or focused.
+  void RememberFocus();
+  void RestoreFocus();
+  // After a box of ours was closed: the window is active again, as after a dialog's modal box,
+  // when it was active before or when the box left no window active.
+  void ActivateAfterBox(bool was_active);
 
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -98,16 +171,51 @@ class Win32Window final : public View {
 
   WindowEvents& events_;
   UniqueFont font_;  // declared before the window: it outlives the controls that draw with it
+  std::unique_ptr<AccessibleAnnotations> annotations_;  // cleared while the controls still exist
   HWND hwnd_ = nullptr;
   UniqueWindow window_;
   std::array<HWND, kLayout.size()> controls_{};  // children (and tooltips owned) of the window
   HWND button_ = nullptr;
   HWND focus_ = nullptr;  // the control that gets the focus back when the window is activated
+  bool active_before_disabled_ = false;
 };
+
+void Win32Window::SetEnabled(bool enabled) {
+  if (!enabled) {
+    // Disabling drops the focus: what had it is taken first.
+    RememberFocus();
+    active_before_disabled_ = GetActiveWindow() == hwnd_;
+    EnableWindow(hwnd_, FALSE);
+    return;
+  }
+  EnableWindow(hwnd_, TRUE);
+  ActivateAfterBox(active_before_disabled_);
+}
+
+void Win32Window::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus && focus != hwnd_ && IsChild(hwnd_, focus)) focus_ = focus;
+}
+
+void Win32Window::RestoreFocus() {
+  if (IsIconic(hwnd_)) return;  // the focus comes back with the restore
+  if (!focus_ || !IsWindow(focus_)) focus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  if (focus_) SetFocus(focus_);
+}
+
+void Win32Window::ActivateAfterBox(bool was_active) {
+  if (!IsWindowVisible(hwnd_) || !IsWindowEnabled(hwnd_)) return;
+  HWND foreground = GetForegroundWindow();
+  if (foreground == hwnd_) {
+    RestoreFocus();
+  } else if (was_active || !foreground) {
+    SetForegroundWindow(hwnd_);  // activates it, and the activation gives the focus back
+  }
+}
 
 Win32Window::Win32Window(HINSTANCE instance, ATOM window_class, const std::wstring& title,
                          WindowEvents& events)
-    : events_(events), font_(CreateMessageFont()) {
+    : events_(events), font_(CreateControlFont()) {
   window_.reset(CreateWindowExW(0, MAKEINTATOM(window_class), title.c_str(), kWindowStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this));
   if (!window_) ThrowLastError("CreateWindowExW");
@@ -122,6 +230,7 @@ Win32Window::Win32Window(HINSTANCE instance, ATOM window_class, const std::wstri
 }
 
 void Win32Window::BuildControls(HINSTANCE instance) {
+  annotations_ = std::make_unique<AccessibleAnnotations>();
   // Creation order is the tab order: each control goes below the ones made before it.
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlLayout& layout = kLayout[i];
@@ -155,6 +264,9 @@ void Win32Window::BuildControls(HINSTANCE instance) {
     if (layout.setting && launch::Info(*layout.setting).kind == launch::SettingKind::Flag)
       SetFlag(*layout.setting, launch::Info(*layout.setting).default_value == "1");
     if (!layout.hint.empty()) AddTooltip(instance, control, layout.hint);
+    const std::string_view name =
+        layout.kind == ControlKind::ComboBox ? launch::Info(*layout.setting).key : std::string_view();
+    annotations_->Annotate(control, name, layout.hint);
   }
   button_ = controls_[IndexOf("Button1")];
   focus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
@@ -258,12 +370,13 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       events_.CloseRequested();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) focus_ = focus;
-      } else if (focus_ && IsWindow(focus_)) {
-        SetFocus(focus_);
-      }
+      if (LOWORD(wparam) == WA_INACTIVE)
+        RememberFocus();
+      else if (!HIWORD(wparam))  // not while minimised
+        RestoreFocus();
+      return 0;
+    case WM_SETFOCUS:  // the window itself got the focus: hand it on to its control
+      RestoreFocus();
       return 0;
   }
   return DefWindowProcW(hwnd_, message, wparam, lparam);
@@ -322,12 +435,17 @@ void Win32Toolkit::ShowWindow() {
 }
 
 void Win32Toolkit::Run() {
-  HWND hwnd = window_ ? window_->Handle() : nullptr;
-  auto dispatch = [hwnd](MSG& message) {
+  Win32Window* window = window_.get();
+  HWND hwnd = window ? window->Handle() : nullptr;
+  auto dispatch = [window, hwnd](MSG& message) {
     // The dialog manager's keys in a plain window: Tab and Shift+Tab walk the controls.
-    if (hwnd && IsDialogMessageW(hwnd, &message)) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    if (!hwnd || !IsDialogMessageW(hwnd, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    // Whatever moved the focus (a click, a key, a program), the control that has it now is the one
+    // to give it back to.
+    if (window) window->RememberFocus();
   };
   MSG message{};
   while (!quit_) {
@@ -350,11 +468,14 @@ void Win32Toolkit::Quit() {
 
 ReportAnswer Win32Toolkit::ShowErrorReport(const std::string& text) {
   HWND owner = GetActiveWindow();
+  const bool window_active = window_ && owner == window_->Handle();
+  if (window_active) window_->RememberFocus();
   const std::wstring caption = title_.empty() ? Wide(kWindowTitle) : title_;
   const std::wstring wide_text = Wide(text);
-  if (const std::optional<ReportAnswer> answer = ShowTaskDialogReport(owner, caption, wide_text))
-    return *answer;
-  return ShowOwnReportBox(owner, caption, wide_text);
+  std::optional<ReportAnswer> answer = ShowTaskDialogReport(owner, caption, wide_text);
+  if (!answer) answer = ShowOwnReportBox(owner, caption, wide_text);
+  if (window_) window_->ActivateAfterBox(window_active);
+  return *answer;
 }
 
 void Win32Toolkit::ShowErrorBox(const std::string& text, const std::string& caption) {

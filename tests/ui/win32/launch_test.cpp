@@ -216,11 +216,15 @@ TEST_F(LaunchTest, GameThatIsNoProgramIsReportedAndTheWindowStays) {
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Text(box), L"Vorna Launcher");
-  const std::wstring start = L"Unable to start \"" + folder_.Path().wstring() + L"\\vorna.exe\": ";
-  bool found = false;
+  const std::wstring game = folder_.Path().wstring() + L"\\vorna.exe";
+  const std::wstring start = L"Unable to start \"" + game + L"\": ";
+  std::wstring reason;
   for (const std::wstring& text : ChildTexts(box))
-    if (text.rfind(start, 0) == 0 && text.size() > start.size()) found = true;
-  EXPECT_TRUE(found) << "no \"Unable to start\" text";
+    if (text.rfind(start, 0) == 0 && text.size() > start.size()) reason = text.substr(start.size());
+  EXPECT_FALSE(reason.empty()) << "no \"Unable to start\" text";
+  // The system's text names the file through an insert ("%1"): the path takes its place.
+  EXPECT_EQ(reason.find(L'%'), std::wstring::npos) << Utf8(reason);
+  EXPECT_NE(reason.find(game), std::wstring::npos) << Utf8(reason);
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
   EXPECT_TRUE(Answer(box, L"OK"));
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); }));

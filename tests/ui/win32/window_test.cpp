@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -69,9 +72,8 @@ constexpr ExpectedControl kExpected[] = {
     {"Button1", L"Button", BS_PUSHBUTTON, L"Launch", {226, 141, 76, 60}, true, -1},
 };
 
-TEST_F(LauncherWindowTest, ControlsHaveTheDesignedKindPlaceCaptionAndState) {
-  Start();
-  const std::vector<HWND> children = Children(window_);
+void ExpectTheDesignedControls(HWND window) {
+  const std::vector<HWND> children = Children(window);
   ASSERT_EQ(children.size(), std::size(kExpected));
   for (std::size_t i = 0; i < children.size(); ++i) {
     const ExpectedControl& expected = kExpected[i];
@@ -82,7 +84,7 @@ TEST_F(LauncherWindowTest, ControlsHaveTheDesignedKindPlaceCaptionAndState) {
     const LONG type = static_cast<LONG>(style & (expected.window_class == L"ComboBox" ? 3 : BS_TYPEMASK));
     EXPECT_EQ(type, expected.type);
     EXPECT_EQ(Text(control), expected.text);
-    const RECT place = RectIn(control, window_);
+    const RECT place = RectIn(control, window);
     EXPECT_EQ(place.left, expected.place.left);
     EXPECT_EQ(place.top, expected.place.top);
     EXPECT_EQ(place.right - place.left, expected.place.right) << "width";
@@ -92,6 +94,189 @@ TEST_F(LauncherWindowTest, ControlsHaveTheDesignedKindPlaceCaptionAndState) {
     EXPECT_TRUE(IsWindowEnabled(control));
     if (expected.checked >= 0) {
       EXPECT_EQ(SendMessageW(control, BM_GETCHECK, 0, 0), expected.checked);
+    }
+  }
+}
+
+TEST_F(LauncherWindowTest, ControlsHaveTheDesignedKindPlaceCaptionAndState) {
+  Start();
+  ExpectTheDesignedControls(window_);
+}
+
+// The screen's DPI of the wine prefix, as the system reads it when a process starts; the previous
+// value is put back however the test ends.
+class ScreenDpi {
+ public:
+  explicit ScreenDpi(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    DWORD size = sizeof previous_;
+    had_value_ = RegQueryValueExW(key_, kName, nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_),
+                                  &size) == ERROR_SUCCESS;
+    RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+  }
+  ~ScreenDpi() {
+    if (had_value_)
+      RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
+    else
+      RegDeleteValueW(key_, kName);
+    RegCloseKey(key_);
+  }
+  ScreenDpi(const ScreenDpi&) = delete;
+  ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+ private:
+  static constexpr const wchar_t* kName = L"LogPixels";
+  HKEY key_ = nullptr;
+  DWORD previous_ = 0;
+  bool had_value_ = false;
+};
+
+// How a text of the window reads: its extent in pixels, measured in the launcher's process with
+// the font of the control that shows it.
+struct TextExtent {
+  int width;
+  int height;
+  bool operator==(const TextExtent&) const = default;
+};
+
+// A font handle is only good in the process that made it, so the launcher measures for the test:
+// ComboBox1's text field is given the control's own font (the handle travels as a number and means
+// that font inside the launcher), lays out the text followed by a marker, and answers where the
+// marker starts (the text's width) and how high its formatting line is (the font's line height).
+// The field gets its own font and text back afterwards.
+class LauncherMeasure {
+ public:
+  explicit LauncherMeasure(HWND field)
+      : field_(field), font_(SendMessageW(field, WM_GETFONT, 0, 0)), text_(Text(field)) {}
+  ~LauncherMeasure() {
+    SendMessageW(field_, WM_SETFONT, static_cast<WPARAM>(font_), TRUE);
+    SendMessageW(field_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
+  }
+  LauncherMeasure(const LauncherMeasure&) = delete;
+  LauncherMeasure& operator=(const LauncherMeasure&) = delete;
+
+  TextExtent Of(HWND control, std::wstring_view text) const {
+    SendMessageW(field_, WM_SETFONT, static_cast<WPARAM>(SendMessageW(control, WM_GETFONT, 0, 0)), FALSE);
+    const std::wstring marked = std::wstring(text) + L"|";
+    SendMessageW(field_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(marked.c_str()));
+    auto x = [this](std::size_t index) {
+      return static_cast<int>(static_cast<short>(LOWORD(SendMessageW(field_, EM_POSFROMCHAR, index, 0))));
+    };
+    RECT line{};
+    SendMessageW(field_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+    return {x(text.size()) - x(0), static_cast<int>(line.bottom - line.top)};
+  }
+
+ private:
+  HWND field_;
+  LRESULT font_;
+  std::wstring text_;
+};
+
+struct WindowTexts {
+  std::map<std::wstring, TextExtent> extents;  // by control name and text
+  int list_entry_height = 0;                   // an open list's entry
+  int list_field_width = 0;                    // the text area of a closed list's field
+  int list_field_height = 0;
+  std::map<std::wstring, int> control_widths;
+};
+
+WindowTexts MeasureWindowTexts(HWND window) {
+  WindowTexts texts;
+  const std::vector<HWND> children = Children(window);
+  HWND field = FindWindowExW(children[5], nullptr, L"Edit", nullptr);
+  if (!field) return texts;
+  RECT area{};
+  SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  texts.list_field_width = area.right - area.left;
+  texts.list_field_height = area.bottom - area.top;
+  const LauncherMeasure measure(field);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const std::wstring name = Wide(kExpected[i].name);
+    const RECT place = RectIn(children[i], window);
+    texts.control_widths[name] = place.right - place.left;
+    if (ClassName(children[i]) == L"ComboBox") {
+      texts.list_entry_height = static_cast<int>(SendMessageW(children[i], CB_GETITEMHEIGHT, 0, 0));
+      const auto count = SendMessageW(children[i], CB_GETCOUNT, 0, 0);
+      for (LRESULT entry = 0; entry < count; ++entry) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(children[i], CB_GETLBTEXTLEN, entry, 0)) + 1,
+                          L'\0');
+        text.resize(static_cast<std::size_t>(
+            SendMessageW(children[i], CB_GETLBTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
+        texts.extents[name + L" " + text] = measure.Of(children[i], text);
+      }
+    } else {
+      texts.extents[name + L" " + std::wstring(kExpected[i].text)] =
+          measure.Of(children[i], kExpected[i].text);
+    }
+  }
+  return texts;
+}
+
+// The outer size the system gives a window of `window`'s style around a client area of 313 x 212 at
+// `dpi`: the caption and the frame grow with the DPI, so a launcher of that size runs at that DPI.
+// Nullopt where the system cannot tell (before Windows 10).
+std::optional<SIZE> FrameAt(HWND window, UINT dpi) {
+  using Function = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjust = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  if (!adjust) return std::nullopt;
+  RECT frame{0, 0, 313, 212};
+  adjust(&frame, static_cast<DWORD>(Style(window)), FALSE,
+         static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Above 96 DPI the window is the 96-DPI window: the same client area and places, and every text
+// laid out by a font of the same pixel size, so every caption and entry reads as it does at 100 %.
+TEST_F(LauncherWindowTest, AtEveryScreenDpiTheWindowReadsAsAt96) {
+  const DWORD dpis[] = {96, 120, 144, 192};
+  std::optional<WindowTexts> at96;
+  for (const DWORD dpi : dpis) {
+    SCOPED_TRACE("LogPixels " + std::to_string(dpi));
+    WindowTexts texts;
+    {
+      const ScreenDpi screen(dpi);
+      Start();
+      if (const std::optional<SIZE> frame = FrameAt(window_, dpi)) {
+        RECT outer{};
+        GetWindowRect(window_, &outer);
+        EXPECT_EQ(outer.right - outer.left, frame->cx) << "the launcher does not run at this DPI";
+        EXPECT_EQ(outer.bottom - outer.top, frame->cy) << "the launcher does not run at this DPI";
+        if (dpi > 96) EXPECT_GT(frame->cy, FrameAt(window_, 96)->cy) << "the frame does not tell the DPI";
+      }
+      RECT client{};
+      GetClientRect(window_, &client);
+      EXPECT_EQ(client.right, 313);
+      EXPECT_EQ(client.bottom, 212);
+      ExpectTheDesignedControls(window_);
+      texts = MeasureWindowTexts(window_);
+      PostMessageW(window_, WM_CLOSE, 0, 0);
+      EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    }
+    ASSERT_FALSE(texts.extents.empty()) << "nothing measured";
+    if (dpi == 96) {
+      at96 = texts;
+      // Wine's fonts are not Windows' fonts: at 96 DPI the extents are shown, not judged.
+      std::cout << "[ NOTE     ] at 96 DPI: list field text area " << texts.list_field_width << " x "
+                << texts.list_field_height << ", open list entry height " << texts.list_entry_height << "\n";
+      for (const auto& [text, extent] : texts.extents)
+        std::cout << "[ NOTE     ]   " << Utf8(text) << ": " << extent.width << " x " << extent.height
+                  << " (control " << texts.control_widths[text.substr(0, text.find(L' '))] << " wide)\n";
+      continue;
+    }
+    ASSERT_TRUE(at96);
+    // The field's width is the system's: its drop-down button grows with the DPI.
+    std::cout << "[ NOTE     ] at " << dpi << " DPI: list field text area " << texts.list_field_width << " x "
+              << texts.list_field_height << "\n";
+    EXPECT_EQ(texts.list_field_height, at96->list_field_height);
+    EXPECT_EQ(texts.list_entry_height, at96->list_entry_height);
+    for (const auto& [text, extent] : at96->extents) {
+      SCOPED_TRACE(Utf8(text));
+      ASSERT_EQ(texts.extents.count(text), 1u);
+      EXPECT_EQ(texts.extents[text].width, extent.width);
+      EXPECT_EQ(texts.extents[text].height, extent.height);
     }
   }
 }
