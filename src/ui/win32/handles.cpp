@@ -2,18 +2,15 @@
 
 namespace ui {
 
-namespace {
-
-constexpr int kDesignDpi = 96;
-
-// The system's DPI as this (system-DPI-aware) process sees it; the design's when unknown.
-int ScreenDpi() {
+int SystemDpi() {
   HDC screen = GetDC(nullptr);
   if (!screen) return kDesignDpi;
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : kDesignDpi;
 }
+
+namespace {
 
 UniqueFont CreateMessageFontAt(int dpi) {
   NONCLIENTMETRICSW metrics{};
@@ -32,6 +29,6 @@ UniqueFont CreateMessageFontAt(int dpi) {
 
 UniqueFont CreateMessageFont() { return CreateMessageFontAt(kDesignDpi); }
 
-UniqueFont CreateControlFont() { return CreateMessageFontAt(ScreenDpi()); }
+UniqueFont CreateControlFont() { return CreateMessageFontAt(SystemDpi()); }
 
 }  // namespace ui

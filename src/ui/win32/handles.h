@@ -18,6 +18,11 @@ struct GdiObjectDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
+// The DPI the layout was designed for, and the system's DPI as this system-DPI-aware process sees
+// it (the design's when the system does not answer); never throws.
+inline constexpr int kDesignDpi = 96;
+int SystemDpi();
+
 // The font the system uses for message boxes (the non-client metrics' message font), at the
 // system's size: the font of the boxes. Null when the system does not answer; never throws.
 UniqueFont CreateMessageFont();

@@ -2,13 +2,14 @@
 
 #include <commctrl.h>
 #include <oleacc.h>
+#include <uxtheme.h>  // the visual style's types; its functions are looked up at run time
+#include <vssym32.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <stdexcept>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "system/win32/utf16.h"
 #include "ui/layout.h"
@@ -83,8 +84,8 @@ class AccessibleAnnotations {
   }
   ~AccessibleAnnotations() {
     MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-    for (HWND control : annotated_)
-      services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
+    for (std::size_t i = 0; i < annotated_count_; ++i)
+      services_->ClearHwndProps(annotated_[i], static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
                                 static_cast<int>(std::size(properties)));
     if (services_) services_->Release();
     if (initialized_)
@@ -97,19 +98,17 @@ class AccessibleAnnotations {
 
   // Gives `control` its name (none when empty) and its description (none when empty).
   void Annotate(HWND control, std::string_view name, std::string_view description) {
-    if (!services_ || (name.empty() && description.empty())) return;
-    bool annotated = false;
-    for (const auto& [property, text] :
-         {std::pair{PROPID_ACC_NAME, name}, {PROPID_ACC_DESCRIPTION, description}}) {
-      if (text.empty()) continue;
-      const std::wstring wide = Wide(text);
-      annotated |= SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
-                                                       CHILDID_SELF, property, wide.c_str()));
-    }
-    if (annotated) annotated_.push_back(control);
+    if (!services_ || annotated_count_ == annotated_.size()) return;
+    const bool named = Set(control, PROPID_ACC_NAME, name);
+    if (Set(control, PROPID_ACC_DESCRIPTION, description) || named) annotated_[annotated_count_++] = control;
   }
 
  private:
+  bool Set(HWND control, const MSAAPROPID& property, std::string_view text) {
+    return !text.empty() && SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                                CHILDID_SELF, property, Wide(text).c_str()));
+  }
+
   // Through void(*)(): the one function pointer type that converts to any other without a warning.
   void (*Function(const char* name) const)() {
     return reinterpret_cast<void (*)()>(GetProcAddress(ole_, name));
@@ -118,8 +117,87 @@ class AccessibleAnnotations {
   HMODULE ole_ = nullptr;
   bool initialized_ = false;
   IAccPropServices* services_ = nullptr;
-  std::vector<HWND> annotated_;
+  std::array<HWND, kLayout.size()> annotated_{};
+  std::size_t annotated_count_ = 0;
 };
+
+// A check box drawn as at 96 DPI: the system draws its box larger on a screen of higher DPI, which
+// would take the room of the caption in the designed width. Used through the common controls'
+// custom draw, only above 96 DPI; the visual style's box when there is one, the classic box
+// otherwise, then the caption in the control's font, and the focus rectangle when it is shown.
+LRESULT DrawDesignSizeCheckBox(const NMCUSTOMDRAW& draw, HFONT font) {
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  constexpr int kBox = 13;  // the check box's side at 96 DPI
+  HWND control = draw.hdr.hwndFrom;
+  HDC dc = draw.hdc;
+  const RECT area = draw.rc;
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+
+  const LRESULT state = SendMessageW(control, BM_GETSTATE, 0, 0);
+  const bool checked = (state & BST_CHECKED) != 0;
+  const bool pushed = (state & BST_PUSHED) != 0;
+  const bool enabled = IsWindowEnabled(control) != FALSE;
+  const int top = area.top + (area.bottom - area.top - kBox) / 2;
+  const RECT box{area.left, top, area.left + kBox, top + kBox};
+  bool drawn = false;
+  // The visual style's functions from the module that the common controls loaded for it: where it is
+  // not loaded there is no style to follow, and the program keeps no import of it.
+  if (HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll")) {
+    auto find = [uxtheme](const char* name) {
+      return reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, name));
+    };
+    const auto themed = reinterpret_cast<BOOL(WINAPI*)()>(find("IsAppThemed"));
+    const auto open = reinterpret_cast<HTHEME(WINAPI*)(HWND, LPCWSTR)>(find("OpenThemeData"));
+    const auto open_for_dpi =
+        reinterpret_cast<HTHEME(WINAPI*)(HWND, LPCWSTR, UINT)>(find("OpenThemeDataForDpi"));
+    const auto draw_part =
+        reinterpret_cast<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*)>(
+            find("DrawThemeBackground"));
+    const auto close = reinterpret_cast<HRESULT(WINAPI*)(HTHEME)>(find("CloseThemeData"));
+    HTHEME theme = nullptr;
+    if (themed && themed() && open && draw_part && close)
+      theme = open_for_dpi ? open_for_dpi(control, L"Button", kDesignDpi) : open(control, L"Button");
+    if (theme) {
+      const int look = !enabled                       ? CBS_UNCHECKEDDISABLED
+                       : pushed                       ? CBS_UNCHECKEDPRESSED
+                       : (draw.uItemState & CDIS_HOT) ? CBS_UNCHECKEDHOT
+                                                      : CBS_UNCHECKEDNORMAL;
+      drawn =
+          SUCCEEDED(draw_part(theme, dc, BP_CHECKBOX,
+                              look + (checked ? CBS_CHECKEDNORMAL - CBS_UNCHECKEDNORMAL : 0), &box, nullptr));
+      close(theme);
+    }
+  }
+  if (!drawn) {
+    RECT classic = box;
+    DrawFrameControl(dc, &classic, DFC_BUTTON,
+                     DFCS_BUTTONCHECK | (checked ? DFCS_CHECKED : 0) | (pushed ? DFCS_PUSHED : 0) |
+                         (enabled ? 0 : DFCS_INACTIVE));
+  }
+
+  wchar_t caption[64] = {};
+  const int length = GetWindowTextW(control, caption, static_cast<int>(std::size(caption)));
+  const HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  SIZE zero{};
+  GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  RECT text{box.right + zero.cx / 2, area.top, area.right, area.bottom};
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX;
+  DrawTextW(dc, caption, length, &text, kFormat);
+  const bool focus_shown = (SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+  if ((draw.uItemState & CDIS_FOCUS) && focus_shown) {
+    RECT measured = text;
+    DrawTextW(dc, caption, length, &measured, kFormat | DT_CALCRECT);
+    const int height = measured.bottom - measured.top;
+    RECT focus{measured.left - 1, area.top + (area.bottom - area.top - height) / 2 - 1,
+               std::min<LONG>(measured.right + 1, area.right), 0};
+    focus.bottom = focus.top + height + 2;
+    DrawFocusRect(dc, &focus);
+  }
+  if (previous) SelectObject(dc, previous);
+  return CDRF_SKIPDEFAULT;
+}
 
 }  // namespace
 
@@ -164,6 +242,11 @@ class Win32Window final : public View {
 
  private:
   HWND Control(launch::Setting setting) const { return controls_[IndexOf(setting)]; }
+  bool IsCheckBox(HWND control) const {
+    for (std::size_t i = 0; i < kLayout.size(); ++i)
+      if (controls_[i] == control) return kLayout[i].kind == ControlKind::CheckBox;
+    return false;
+  }
   void BuildControls(HINSTANCE instance);
   void SetUpList(HWND list, const ControlLayout& layout);
   void AddTooltip(HINSTANCE instance, HWND control, std::string_view hint);
@@ -178,6 +261,7 @@ class Win32Window final : public View {
   HWND button_ = nullptr;
   HWND focus_ = nullptr;  // the control that gets the focus back when the window is activated
   bool active_before_disabled_ = false;
+  bool design_size_check_boxes_ = SystemDpi() > kDesignDpi;
 };
 
 void Win32Window::SetEnabled(bool enabled) {
@@ -366,6 +450,12 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_NOTIFY: {
+      const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+      if (header.code == NM_CUSTOMDRAW && design_size_check_boxes_ && IsCheckBox(header.hwndFrom))
+        return DrawDesignSizeCheckBox(*reinterpret_cast<const NMCUSTOMDRAW*>(lparam), font_.get());
+      break;
+    }
     case WM_CLOSE:  // the close button, Alt+F4, the system menu's Close
       events_.CloseRequested();
       return 0;
