@@ -180,19 +180,20 @@ LRESULT DrawDesignSizeCheckBox(const NMCUSTOMDRAW& draw, HFONT font) {
   const HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
   SIZE zero{};
   GetTextExtentPoint32W(dc, L"0", 1, &zero);
-  RECT text{box.right + zero.cx / 2, area.top, area.right, area.bottom};
+  // The caption starts where the common controls put it beside their own box at 96 DPI.
+  RECT text{box.right + 1 + zero.cx / 2, area.top, area.right, area.bottom};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX;
   DrawTextW(dc, caption, length, &text, kFormat);
   const bool focus_shown = (SendMessageW(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
   if ((draw.uItemState & CDIS_FOCUS) && focus_shown) {
-    RECT measured = text;
-    DrawTextW(dc, caption, length, &measured, kFormat | DT_CALCRECT);
-    const int height = measured.bottom - measured.top;
-    RECT focus{measured.left - 1, area.top + (area.bottom - area.top - height) / 2 - 1,
-               std::min<LONG>(measured.right + 1, area.right), 0};
-    focus.bottom = focus.top + height + 2;
+    // Around the caption's line, a pixel wider on each side, as the common controls draw it.
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption, length, &extent);
+    const LONG line_top = area.top + (area.bottom - area.top - extent.cy) / 2;
+    const RECT focus{text.left - 1, line_top, std::min<LONG>(text.left + extent.cx + 1, area.right),
+                     line_top + extent.cy};
     DrawFocusRect(dc, &focus);
   }
   if (previous) SelectObject(dc, previous);

@@ -174,10 +174,38 @@ class LauncherMeasure {
   std::wstring text_;
 };
 
+// The pixels of `control` as the screen shows them, freshly painted.
+std::vector<COLORREF> Pixels(HWND control) {
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  std::vector<COLORREF> pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  if (BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    pixels.resize(static_cast<std::size_t>(width * height));
+    SelectObject(memory, previous);
+    if (!GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS))
+      pixels.clear();
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 struct WindowTexts {
-  std::map<std::wstring, TextExtent> extents;  // by control name and text
-  int list_entry_height = 0;                   // an open list's entry
-  int list_field_width = 0;                    // the text area of a closed list's field
+  std::map<std::wstring, TextExtent> extents;                 // by control name and text
+  std::map<std::wstring, std::vector<COLORREF>> check_boxes;  // as drawn, by control name
+  int list_entry_height = 0;                                  // an open list's entry
+  int list_field_width = 0;                                   // the text area of a closed list's field
   int list_field_height = 0;
   std::map<std::wstring, int> control_widths;
 };
@@ -191,6 +219,12 @@ WindowTexts MeasureWindowTexts(HWND window) {
   SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
   texts.list_field_width = area.right - area.left;
   texts.list_field_height = area.bottom - area.top;
+  // The check boxes as drawn, before the measuring below changes anything; away from every control
+  // so that none is drawn hot.
+  SetCursorPos(0, 0);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (ClassName(children[i]) == L"Button" && (Style(children[i]) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+      texts.check_boxes[Wide(kExpected[i].name)] = Pixels(children[i]);
   const LauncherMeasure measure(field);
   for (std::size_t i = 0; i < children.size(); ++i) {
     const std::wstring name = Wide(kExpected[i].name);
@@ -244,7 +278,9 @@ TEST_F(LauncherWindowTest, AtEveryScreenDpiTheWindowReadsAsAt96) {
         GetWindowRect(window_, &outer);
         EXPECT_EQ(outer.right - outer.left, frame->cx) << "the launcher does not run at this DPI";
         EXPECT_EQ(outer.bottom - outer.top, frame->cy) << "the launcher does not run at this DPI";
-        if (dpi > 96) EXPECT_GT(frame->cy, FrameAt(window_, 96)->cy) << "the frame does not tell the DPI";
+        if (dpi > 96) {
+          EXPECT_GT(frame->cy, FrameAt(window_, 96)->cy) << "the frame does not tell the DPI";
+        }
       }
       RECT client{};
       GetClientRect(window_, &client);
@@ -272,6 +308,13 @@ TEST_F(LauncherWindowTest, AtEveryScreenDpiTheWindowReadsAsAt96) {
               << texts.list_field_height << "\n";
     EXPECT_EQ(texts.list_field_height, at96->list_field_height);
     EXPECT_EQ(texts.list_entry_height, at96->list_entry_height);
+    // Each check box is drawn as at 96 DPI: the system's box grows with the DPI and would take the
+    // caption's room.
+    for (const auto& [name, pixels] : at96->check_boxes) {
+      SCOPED_TRACE(Utf8(name));
+      EXPECT_FALSE(pixels.empty());
+      EXPECT_TRUE(texts.check_boxes[name] == pixels) << "drawn otherwise than at 96 DPI";
+    }
     for (const auto& [text, extent] : at96->extents) {
       SCOPED_TRACE(Utf8(text));
       ASSERT_EQ(texts.extents.count(text), 1u);
