@@ -109,12 +109,6 @@ TEST_F(AccessibilityTest, ListsAreNamedByTheirSettingAndHintedControlsDescribedB
   const Accessibility::Properties probed = accessibility.Of(probe);
   DestroyWindow(probe);
   const bool annotations_read = probed.name == L"probe name" && probed.description == L"probe description";
-  if (!annotations_read)
-    std::cout << "[ NOTE     ] this system does not read annotations back (service "
-              << (annotation_service ? "accepts them" : "refuses them") << ", a probe reads name "
-              << Utf8(Shown(probed.name)) << ", description " << Utf8(Shown(probed.description))
-              << "): the launcher's are shown, not judged\n";
-
   struct Expected {
     std::string_view control;
     std::wstring_view name;  // empty: the control's own (its caption)
@@ -131,14 +125,20 @@ TEST_F(AccessibilityTest, ListsAreNamedByTheirSettingAndHintedControlsDescribedB
       {"CheckBox4", L"", L"Enable level editor in game + unlock all levels (press F11 to open editor)"},
       {"CheckBox5", L"", L"Don't show this window"},
   };
+  if (!annotations_read) {
+    // What the system's own objects say instead, for the record; nothing here can be judged.
+    for (const Expected& control : expected) {
+      const Accessibility::Properties read = accessibility.Of(Control(control.control));
+      std::cout << "[ NOTE     ] " << control.control << ": name " << Utf8(Shown(read.name))
+                << ", description " << Utf8(Shown(read.description)) << "\n";
+    }
+    GTEST_SKIP() << "this system does not read annotations back (the service "
+                 << (annotation_service ? "accepts" : "refuses") << " them; a probe window reads name "
+                 << Utf8(Shown(probed.name)) << ", description " << Utf8(Shown(probed.description)) << ")";
+  }
   for (const Expected& control : expected) {
     SCOPED_TRACE(std::string(control.control));
     const Accessibility::Properties read = accessibility.Of(Control(control.control));
-    if (!annotations_read) {
-      std::cout << "[ NOTE     ]   " << control.control << ": name " << Utf8(Shown(read.name))
-                << ", description " << Utf8(Shown(read.description)) << "\n";
-      continue;
-    }
     EXPECT_EQ(read.name, control.name.empty() ? Text(Control(control.control)) : std::wstring(control.name));
     EXPECT_EQ(read.description, std::wstring(control.description));
   }
