@@ -16,11 +16,7 @@ using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int
 // Looked up at run time: linking it would keep the program from starting where comctl32 has no
 // task dialog, which is exactly where the own box has to take over.
 TaskDialogIndirectFunction FindTaskDialogIndirect() {
-  const HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-  if (!comctl) return nullptr;
-  // Through void(*)(): the one function pointer type that converts to any other without a warning.
-  return reinterpret_cast<TaskDialogIndirectFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(comctl, "TaskDialogIndirect")));
+  return ModuleFunction<TaskDialogIndirectFunction>(GetModuleHandleW(L"comctl32.dll"), "TaskDialogIndirect");
 }
 
 // An in-memory dialog template, so the own box needs no resource of its own.

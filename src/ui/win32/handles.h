@@ -18,6 +18,16 @@ struct GdiObjectDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
+// The function `name` of a system module, looked up at run time so that the program keeps no
+// import of it: null when the module (may be null) or the function is missing. Through void(*)(),
+// the one function pointer type that converts to any other without a warning; `Function` must be
+// the function's true type, calling convention included. Never throws.
+template <class Function>
+Function ModuleFunction(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
+                : nullptr;
+}
+
 // The DPI the layout was designed for, and the system's DPI as this system-DPI-aware process sees
 // it (the design's when the system does not answer); never throws.
 inline constexpr int kDesignDpi = 96;

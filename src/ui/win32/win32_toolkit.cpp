@@ -73,8 +73,8 @@ class AccessibleAnnotations {
     if (!ole_) return;
     using Initialize = HRESULT(WINAPI*)(void*, DWORD);
     using Create = HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**);
-    const auto initialize = reinterpret_cast<Initialize>(Function("CoInitializeEx"));
-    const auto create = reinterpret_cast<Create>(Function("CoCreateInstance"));
+    const auto initialize = ModuleFunction<Initialize>(ole_, "CoInitializeEx");
+    const auto create = ModuleFunction<Create>(ole_, "CoCreateInstance");
     if (!initialize || !create) return;
     initialized_ = SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
     void* services = nullptr;
@@ -89,8 +89,7 @@ class AccessibleAnnotations {
                                 static_cast<int>(std::size(properties)));
     if (services_) services_->Release();
     if (initialized_)
-      if (const auto uninitialize = reinterpret_cast<void(WINAPI*)()>(Function("CoUninitialize")))
-        uninitialize();
+      if (const auto uninitialize = ModuleFunction<void(WINAPI*)()>(ole_, "CoUninitialize")) uninitialize();
     if (ole_) FreeLibrary(ole_);
   }
   AccessibleAnnotations(const AccessibleAnnotations&) = delete;
@@ -107,11 +106,6 @@ class AccessibleAnnotations {
   bool Set(HWND control, const MSAAPROPID& property, std::string_view text) {
     return !text.empty() && SUCCEEDED(services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
                                                                 CHILDID_SELF, property, Wide(text).c_str()));
-  }
-
-  // Through void(*)(): the one function pointer type that converts to any other without a warning.
-  void (*Function(const char* name) const)() {
-    return reinterpret_cast<void (*)()>(GetProcAddress(ole_, name));
   }
 
   HMODULE ole_ = nullptr;
@@ -143,17 +137,13 @@ LRESULT DrawDesignSizeCheckBox(const NMCUSTOMDRAW& draw, HFONT font) {
   // The visual style's functions from the module that the common controls loaded for it: where it is
   // not loaded there is no style to follow, and the program keeps no import of it.
   if (HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll")) {
-    auto find = [uxtheme](const char* name) {
-      return reinterpret_cast<void (*)()>(GetProcAddress(uxtheme, name));
-    };
-    const auto themed = reinterpret_cast<BOOL(WINAPI*)()>(find("IsAppThemed"));
-    const auto open = reinterpret_cast<HTHEME(WINAPI*)(HWND, LPCWSTR)>(find("OpenThemeData"));
+    const auto themed = ModuleFunction<BOOL(WINAPI*)()>(uxtheme, "IsAppThemed");
+    const auto open = ModuleFunction<HTHEME(WINAPI*)(HWND, LPCWSTR)>(uxtheme, "OpenThemeData");
     const auto open_for_dpi =
-        reinterpret_cast<HTHEME(WINAPI*)(HWND, LPCWSTR, UINT)>(find("OpenThemeDataForDpi"));
-    const auto draw_part =
-        reinterpret_cast<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*)>(
-            find("DrawThemeBackground"));
-    const auto close = reinterpret_cast<HRESULT(WINAPI*)(HTHEME)>(find("CloseThemeData"));
+        ModuleFunction<HTHEME(WINAPI*)(HWND, LPCWSTR, UINT)>(uxtheme, "OpenThemeDataForDpi");
+    const auto draw_part = ModuleFunction<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*)>(
+        uxtheme, "DrawThemeBackground");
+    const auto close = ModuleFunction<HRESULT(WINAPI*)(HTHEME)>(uxtheme, "CloseThemeData");
     HTHEME theme = nullptr;
     if (themed && themed() && open && draw_part && close)
       theme = open_for_dpi ? open_for_dpi(control, L"Button", kDesignDpi) : open(control, L"Button");
