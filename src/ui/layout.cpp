@@ -1,13 +1,14 @@
 #include "ui/layout.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <cstdint>
 
 namespace ui {
 namespace {
 
-int ScaledEdge(int edge, double factor) { return static_cast<int>(std::lround(edge * factor)); }
+// Rounded to the nearest pixel, halves up; the design's edges are never negative.
+int ScaledEdge(int edge, double factor) { return static_cast<int>(edge * factor + 0.5); }
 
 // Every setting control keeps a margin of its group box on the right and below, which the box's
 // frame can grow into: without it no factor would keep the control inside the content area.
@@ -39,11 +40,13 @@ constexpr bool EverySettingHasItsControl() {
 // extent), so no smaller factor meets the need.
 double LeastFactorFor(double need, int designed, double slack) { return (need - slack) / designed; }
 
-// MulDiv as Windows computes it: the product over the divisor, halves rounded away from zero.
+// MulDiv as Windows computes it: the product over the divisor, halves rounded away from zero (held
+// within int). In double: the quotients of small whole numbers are exact where they matter, at the
+// halves.
 int RoundedMulDiv(int value, int numerator, int denominator) {
-  const std::int64_t product = std::int64_t{value} * numerator;
-  const std::int64_t half = denominator / 2;
-  return static_cast<int>((product < 0 ? product - half : product + half) / denominator);
+  const double quotient = static_cast<double>(value) * numerator / denominator;
+  const double rounded = quotient < 0 ? quotient - 0.5 : quotient + 0.5;
+  return static_cast<int>(std::clamp<double>(rounded, INT_MIN, INT_MAX));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // file that sees both; the window code calls CreateWindowExW by its own name.
 #undef CreateWindow
 
-#include <stdexcept>
 #include <string>
 
 namespace ui {
@@ -24,15 +23,9 @@ Function ModuleFunction(HMODULE module, const char* name) {
 }
 
 // The whole text of `window` (a control's caption or a list's text); never throws (but bad_alloc).
-inline std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::wstring WindowText(HWND window);
 
 // Throws std::runtime_error naming the call `what` that failed and the system's last error.
-[[noreturn]] inline void ThrowLastError(const char* what) {
-  throw std::runtime_error(std::string(what) + " failed: error " + std::to_string(GetLastError()));
-}
+[[noreturn]] void ThrowLastError(const char* what);
 
 }  // namespace ui
