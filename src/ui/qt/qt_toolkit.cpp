@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ class LauncherWindow final : public QWidget, public View {
   void Place();
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
@@ -102,6 +104,10 @@ class LauncherWindow final : public QWidget, public View {
   QComboBox* ComboBox(launch::Setting setting) const { return static_cast<QComboBox*>(ControlOf(setting)); }
   // Measures what the controls need, chooses the factor and places the window's contents.
   void ApplyLayout();
+  // A font or style that changes while the window lives (a desktop that applies a new font at once,
+  // QApplication::setFont) would clip the captions again: the window is measured and laid out anew
+  // once the change has reached every control.
+  void LayOutAgainLater();
 
   WindowEvents& events_;
   std::array<QWidget*, kLayout.size()> controls_{};
@@ -109,6 +115,8 @@ class LauncherWindow final : public QWidget, public View {
   // window is mapped, and the window is placed once more when it does.
   std::optional<QMargins> placed_frame_;
   bool frame_settled_ = false;
+  bool laid_out_ = false;
+  bool layout_pending_ = false;
 };
 
 // The Launch button. Enter on the focused button presses it, as Space does; the button is neither
@@ -247,6 +255,32 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
   }
 
   ApplyLayout();
+  laid_out_ = true;
+}
+
+bool LauncherWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+      LayOutAgainLater();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void LauncherWindow::LayOutAgainLater() {
+  if (!laid_out_ || layout_pending_) return;
+  layout_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    Guarded([this] {
+      layout_pending_ = false;
+      ApplyLayout();
+    });
+  });
 }
 
 void LauncherWindow::ApplyLayout() {
