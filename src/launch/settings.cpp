@@ -6,7 +6,7 @@ LaunchSettings DesignedDefaults() {
   LaunchSettings s;
   for (const SettingInfo& info : kSettings) {
     if (info.kind == SettingKind::Flag)
-      s.SetFlag(info.setting, info.default_value == "1");
+      s.SetFlag(info.setting, DesignedFlag(info.setting));
     else
       s.SetText(info.setting, std::string(info.default_value));
   }

@@ -55,6 +55,9 @@ inline constexpr std::array<SettingInfo, 9> kSettings = {{
 
 inline constexpr const SettingInfo& Info(Setting s) { return kSettings[static_cast<std::size_t>(s)]; }
 
+// Whether a flag is on by design, before anything is loaded.
+inline constexpr bool DesignedFlag(Setting s) { return Info(s).default_value == "1"; }
+
 // The nine settings as plain values, in the table's order: what a window binds its controls to
 // and what tests compare.
 struct LaunchSettings {

@@ -16,6 +16,8 @@
 namespace ui {
 
 inline constexpr std::string_view kWindowTitle = "Vorna Launcher";
+// The screen DPI the design was made for.
+inline constexpr int kDesignDpi = 96;
 inline constexpr std::string_view kWindowClass = "TVornaForm";
 inline constexpr int kClientWidth = 313;
 inline constexpr int kClientHeight = 212;
@@ -71,6 +73,21 @@ inline constexpr std::array<ControlLayout, 12> kLayout = {{
     {"Button1", ControlKind::Button, -1, 226, 141, 76, 60, "Launch", "", std::nullopt},
 }};
 
+// The row of kLayout that holds `setting`'s control. Every setting has one (checked where the
+// table is compiled).
+constexpr std::size_t ControlIndex(launch::Setting setting) {
+  std::size_t i = 0;
+  while (i < kLayout.size() && kLayout[i].setting != setting) ++i;
+  return i;
+}
+
+// The row of the Launch button.
+inline constexpr std::size_t kLaunchButton = [] {
+  std::size_t i = 0;
+  while (i < kLayout.size() && kLayout[i].kind != ControlKind::Button) ++i;
+  return i;
+}();
+
 // How long a control's tooltip stays visible.
 constexpr int TooltipVisibleMs(std::string_view hint) {
   return kTooltipVisibleBaseMs + kTooltipVisiblePerCharMs * static_cast<int>(hint.size());
@@ -123,8 +140,18 @@ constexpr Rect Designed(std::size_t index) {
 bool LayoutFits(const LayoutNeeds& needs, double factor);
 
 // The one factor the whole design is scaled by: 1 when the design meets `needs` as it is, else the
-// least factor above 1 (in steps of kFactorStep) at which it does. Never below 1.
+// least factor above 1 (in steps of kFactorStep) at which it does, but never above kMaxFactor: needs
+// that no window on a screen could meet (a style that answers Qt's largest widget size) get the
+// largest window instead of none. Answers in a few dozen steps whatever the needs.
 inline constexpr double kFactorStep = 1.0 / 256;
+inline constexpr double kMaxFactor = 4;
 double LayoutFactor(const LayoutNeeds& needs);
+
+// The pixel height that a font of the system's metrics, `height` pixels high on a screen of `dpi`,
+// has at kDesignDpi (LOGFONT heights: negative for the character height, as the system gives them).
+// The system derives such heights from a whole point size, -MulDiv(points, dpi, 72); when one gives
+// `height` at `dpi` the answer is that size's exact height at kDesignDpi, otherwise `height` scaled
+// back with MulDiv's rounding. Unchanged at or below kDesignDpi.
+int DesignDpiFontHeight(int height, int dpi);
 
 }  // namespace ui

@@ -44,6 +44,14 @@ TEST(DecodeUtf8, KeepsWellFormedTextAndReplacesEachIllFormedPart) {
        "\xF0\x9F\x98\x80",
        kFffd + "\xF0\x9F\x98\x80"},
       {"\xC3", kFffd},
+      // The ends of each lead byte's range.
+      {"\xC1\x80", kFffd + kFffd},  // below the two-byte leads
+      {"\xC2\x80", "\xC2\x80"},
+      {"\xDF\xBF", "\xDF\xBF"},
+      {"\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"\xE0\x9F\xBF", kFffd + kFffd + kFffd},  // overlong: U+07FF in three bytes
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},         // U+D7FF, the last before the surrogates
+      {"\xEE\x80\x80", "\xEE\x80\x80"},         // U+E000, the first after them
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << testing::PrintToString(c.in);
 }
@@ -67,12 +75,52 @@ TEST(DecodeUtf16, ReadsBothByteOrdersAndReplacesUnpairedSurrogates) {
       {Bytes("A\0B"), "A" + kFffd},         // odd last byte
       {Bytes("\xFF\xFE"), "\xEF\xBB\xBF"},  // a mark is a character here
       {Bytes("\0\0"), Bytes("\0")},
+      // The ends of the surrogate ranges: each alone is replaced, their neighbours are characters.
+      {Bytes("\xFF\xD7"), "\xED\x9F\xBF"},
+      {Bytes("\x00\xD8"
+             "A\0"),
+       kFffd + "A"},
+      {Bytes("\xFF\xDB"
+             "A\0"),
+       kFffd + "A"},
+      {Bytes("\x00\xDC"), kFffd},
+      {Bytes("\xFF\xDF"), kFffd},
+      {Bytes("\x00\xE0"), "\xEE\x80\x80"},
+      {Bytes("A\0\xFF\xDB"), "A" + kFffd},         // the last high surrogate, last
+      {Bytes("\x00\xDC\x00\xD8"), kFffd + kFffd},  // low before high is no pair
   };
   for (const Utf16Case& c : cases) {
     EXPECT_EQ(DecodeUtf16(c.little_endian, false), c.out) << testing::PrintToString(c.little_endian);
     std::string big_endian = c.little_endian;
     for (std::size_t i = 0; i + 1 < big_endian.size(); i += 2) std::swap(big_endian[i], big_endian[i + 1]);
     EXPECT_EQ(DecodeUtf16(big_endian, true), c.out) << testing::PrintToString(big_endian);
+  }
+}
+
+// Code points at the edges of each encoded length and of the surrogates, in both directions.
+TEST(Utf16, BoundaryCodePointsConvertBothWays) {
+  struct Pair {
+    std::string utf8;
+    std::string utf16_le;
+  };
+  const Pair pairs[] = {
+      {Bytes("\x7F"), Bytes("\x7F\0")},                        // U+007F
+      {Bytes("\xC2\x80"), Bytes("\x80\0")},                    // U+0080
+      {Bytes("\xDF\xBF"), Bytes("\xFF\x07")},                  // U+07FF
+      {Bytes("\xE0\xA0\x80"), Bytes("\x00\x08")},              // U+0800
+      {Bytes("\xED\x9F\xBF"), Bytes("\xFF\xD7")},              // U+D7FF
+      {Bytes("\xEE\x80\x80"), Bytes("\x00\xE0")},              // U+E000
+      {Bytes("\xEF\xBF\xBF"), Bytes("\xFF\xFF")},              // U+FFFF
+      {Bytes("\xF0\x90\x80\x80"), Bytes("\x00\xD8\x00\xDC")},  // U+10000: D800 DC00
+      {Bytes("\xF0\x90\x8F\xBF"), Bytes("\x00\xD8\xFF\xDF")},  // U+103FF: D800 DFFF
+      {Bytes("\xF4\x8F\xB0\x80"), Bytes("\xFF\xDB\x00\xDC")},  // U+10FC00: DBFF DC00
+      {Bytes("\xF4\x8F\xBF\xBF"), Bytes("\xFF\xDB\xFF\xDF")},  // U+10FFFF
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(testing::PrintToString(p.utf8));
+    EXPECT_EQ(EncodeUtf16(p.utf8, false), p.utf16_le);
+    EXPECT_EQ(DecodeUtf16(p.utf16_le, false), p.utf8);
+    EXPECT_EQ(DecodeUtf8(p.utf8), p.utf8);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -106,6 +107,18 @@ TEST(LayoutFactorTest, TheLeastFactorThatMeetsEveryNeed) {
          n.least[kComboBox1] = {0, 30};
        },
        1 + 126.0 / 256},
+      // The button is 76 wide, 304 at the largest factor: 303 are met a few steps below it.
+      {"a need met just below the largest factor",
+       [](LayoutNeeds& n) {
+         n.least[kButton1] = {303, 0};
+       },
+       1 + 764.0 / 256},
+      {"needs below every designed size, negative ones too",
+       [](LayoutNeeds& n) {
+         for (std::size_t i = 0; i < ui::kLayout.size(); ++i) n.least[i] = {INT_MIN, -1};
+         n.frame[kGroupBox1] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,6 +130,47 @@ TEST(LayoutFactorTest, TheLeastFactorThatMeetsEveryNeed) {
     if (factor > 1) {
       EXPECT_FALSE(ui::LayoutFits(needs, factor - ui::kFactorStep));
     }
+  }
+}
+
+// Needs that no window on a screen could meet get the largest factor, at once: the search is bounded
+// whatever the numbers (one such need once kept the step-by-step search going for half a minute,
+// and near INT_MAX its step count wrapped).
+TEST(LayoutFactorTest, NeedsBeyondAnyScreenGetTheLargestFactor) {
+  constexpr int kQWidgetSizeMax = (1 << 24) - 1;
+  const std::pair<const char*, std::function<void(LayoutNeeds&)>> cases[] = {
+      {"a style that answers Qt's largest widget size",
+       [](LayoutNeeds& n) {
+         n.least[kCheckBox1] = {kQWidgetSizeMax, 19};
+       }},
+      {"the largest int as a height",
+       [](LayoutNeeds& n) {
+         n.least[kButton1] = {0, INT_MAX};
+       }},
+      {"the largest int as a list's width",
+       [](LayoutNeeds& n) {
+         n.least[kComboBox3] = {INT_MAX, INT_MAX};
+       }},
+      {"the largest int as every side of a frame",
+       [](LayoutNeeds& n) {
+         n.frame[kGroupBox2] = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+       }},
+      {"a frame just too wide at the largest factor",
+       // The lists end 22 designed pixels from the box's right edge: 88 at the largest factor.
+       [](LayoutNeeds& n) {
+         n.frame[kGroupBox1] = {45, 18, 44, 2};
+       }},
+      {"a button one pixel too wide at the largest factor",
+       [](LayoutNeeds& n) {
+         n.least[kButton1] = {305, 0};
+       }},
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    LayoutNeeds needs = WindowsFrames();
+    change(needs);
+    EXPECT_DOUBLE_EQ(ui::LayoutFactor(needs), ui::kMaxFactor);
+    EXPECT_FALSE(ui::LayoutFits(needs, ui::kMaxFactor));
   }
 }
 
@@ -132,6 +186,43 @@ TEST(LayoutFitsTest, ASettingControlMustLieInsideItsGroupsContentArea) {
   EXPECT_TRUE(ui::LayoutFits(needs, 1));
   needs.frame[kGroupBox1] = {2, 27, 2, 3};
   EXPECT_FALSE(ui::LayoutFits(needs, 1));
+}
+
+// Heights of the system's fonts: -MulDiv(points, dpi, 72) on a screen of `dpi`.
+TEST(DesignDpiFontHeightTest, IsTheHeightOfTheSamePointSizeAt96Dpi) {
+  struct Case {
+    int points;  // 0: a height that no whole point size gives at that DPI
+    int dpi;
+    int height;    // at that DPI
+    int expected;  // at 96 DPI
+  };
+  const Case cases[] = {
+      {9, 96, -12, -12},
+      {9, 120, -15, -12},
+      {9, 144, -18, -12},
+      {9, 192, -24, -12},
+      // 8 points do not divide evenly: scaling -13 back from 120 DPI gives -10, a pixel short.
+      {8, 96, -11, -11},
+      {8, 120, -13, -11},
+      {8, 144, -16, -11},
+      {8, 168, -19, -11},
+      {8, 192, -21, -11},
+      {10, 120, -17, -13},
+      {10, 192, -27, -13},
+      {11, 120, -18, -15},
+      {12, 144, -24, -16},
+      // Heights no whole point size gives there are scaled back, halves away from zero.
+      {0, 120, -14, -11},
+      {0, 144, -17, -11},
+      {0, 120, 21, 17},
+      {0, 192, -25, -13},
+      // At 96 DPI and below the system's height is the design's.
+      {8, 72, -8, -8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.points) + " pt at " + std::to_string(c.dpi) + " DPI");
+    EXPECT_EQ(ui::DesignDpiFontHeight(c.height, c.dpi), c.expected);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,15 +94,20 @@ class LauncherWindow final : public QWidget, public View {
   void Place();
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
  private:
-  QWidget* ControlOf(launch::Setting setting) const;
+  QWidget* ControlOf(launch::Setting setting) const { return controls_[ControlIndex(setting)]; }
   QCheckBox* CheckBox(launch::Setting setting) const { return static_cast<QCheckBox*>(ControlOf(setting)); }
   QComboBox* ComboBox(launch::Setting setting) const { return static_cast<QComboBox*>(ControlOf(setting)); }
   // Measures what the controls need, chooses the factor and places the window's contents.
   void ApplyLayout();
+  // A font or style that changes while the window lives (a desktop that applies a new font at once,
+  // QApplication::setFont) would clip the captions again: the window is measured and laid out anew
+  // once the change has reached every control.
+  void LayOutAgainLater();
 
   WindowEvents& events_;
   std::array<QWidget*, kLayout.size()> controls_{};
@@ -109,6 +115,8 @@ class LauncherWindow final : public QWidget, public View {
   // window is mapped, and the window is placed once more when it does.
   std::optional<QMargins> placed_frame_;
   bool frame_settled_ = false;
+  bool laid_out_ = false;
+  bool layout_pending_ = false;
 };
 
 // The Launch button. Enter on the focused button presses it, as Space does; the button is neither
@@ -128,6 +136,14 @@ class LaunchButton final : public QPushButton {
   }
 };
 
+// Shows `text` in `list`'s field. An entry that matches exactly becomes the selected one, as picking
+// it would; any other text is shown as it is.
+void ShowText(QComboBox& list, const QString& text) {
+  const int index = list.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index >= 0) list.setCurrentIndex(index);
+  list.setEditText(text);
+}
+
 // What a list needs to show its widest entry whole in its text field, and the height its style
 // asks for. The field is the style's edit field of the list at its designed size; what lies around
 // the field (frame, arrow) stays the same at any width.
@@ -144,10 +160,11 @@ Size ListNeed(const QComboBox& list, const ControlLayout& designed) {
   int widest = 0;
   for (int i = 0; i < list.count(); ++i)
     widest = std::max(widest, metrics.horizontalAdvance(list.itemText(i)));
-  // QLineEdit keeps 2 pixels of its own on either side of the text and a column for the cursor; it
-  // scrolls the text as soon as the text needs more.
+  // QLineEdit keeps 2 pixels of its own on either side of the text and a column for the cursor, as
+  // wide as the style draws it; it scrolls the text as soon as the text needs more.
   const QMargins text_margins = edit.textMargins();
-  const int field_need = widest + text_margins.left() + text_margins.right() + 2 * 2 + 1;
+  const int cursor = edit.style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, &edit);
+  const int field_need = widest + text_margins.left() + text_margins.right() + 2 * 2 + cursor;
   return {field_need + designed.width - field.width(), list.sizeHint().height()};
 }
 
@@ -184,7 +201,7 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
         auto* box = MakeChild<QCheckBox>(parent, ToQString(c.caption));
         box->setTristate(false);
         box->setFocusPolicy(Qt::StrongFocus);
-        box->setChecked(launch::Info(*c.setting).default_value == "1");
+        box->setChecked(launch::DesignedFlag(*c.setting));
         control = box;
         break;
       }
@@ -205,9 +222,8 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
         for (std::string_view choice : info.choices) list->addItem(ToQString(choice));
         // A screen reader names the list by its setting, as the settings file does.
         list->setAccessibleName(ToQString(info.key));
+        ShowText(*list, ToQString(info.default_value));
         control = list;
-        controls_[i] = list;
-        SetText(*c.setting, std::string(info.default_value));
         break;
       }
       case ControlKind::Button: {
@@ -239,6 +255,32 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
   }
 
   ApplyLayout();
+  laid_out_ = true;
+}
+
+bool LauncherWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+      LayOutAgainLater();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void LauncherWindow::LayOutAgainLater() {
+  if (!laid_out_ || layout_pending_) return;
+  layout_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    Guarded([this] {
+      layout_pending_ = false;
+      ApplyLayout();
+    });
+  });
 }
 
 void LauncherWindow::ApplyLayout() {
@@ -284,21 +326,8 @@ void LauncherWindow::ApplyLayout() {
   }
 }
 
-QWidget* LauncherWindow::ControlOf(launch::Setting setting) const {
-  for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    if (kLayout[i].setting == setting) return controls_[i];
-  }
-  return nullptr;  // unreachable: every setting has its control in kLayout
-}
-
 void LauncherWindow::SetText(launch::Setting setting, const std::string& text) {
-  QComboBox* list = ComboBox(setting);
-  const QString value = QString::fromStdString(text);
-  // An entry that matches exactly becomes the selected one, as picking it would; any other text
-  // is shown as it is.
-  const int index = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index >= 0) list->setCurrentIndex(index);
-  list->setEditText(value);
+  ShowText(*ComboBox(setting), QString::fromStdString(text));
 }
 
 void LauncherWindow::Place() {

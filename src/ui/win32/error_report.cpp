@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/win32/handles.h"
+#include "ui/win32/design_look.h"
 
 namespace ui {
 
 namespace {
 
-using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+using TaskDialogIndirectFunction = decltype(&::TaskDialogIndirect);
 
 // Looked up at run time: linking it would keep the program from starting where comctl32 has no
 // task dialog, which is exactly where the own box has to take over.

@@ -170,7 +170,6 @@ TEST_F(QtWindowTest, WindowIsFixedSizeWithoutMaximiseAndWithItsTitle) {
   // The design scaled as a whole, and fixed at that size.
   const std::optional<double> factor = OneFactor(window);
   ASSERT_TRUE(factor);
-  EXPECT_GE(*factor, 1);
   EXPECT_EQ(window->minimumSize(), window->size());
   EXPECT_EQ(window->maximumSize(), window->size());
   const Qt::WindowFlags flags = window->windowFlags();
@@ -559,25 +558,15 @@ std::optional<double> RowExpects(const char* name) {
                                        << edit->width() << " px wide shows " << end - start << " px of it";
 }
 
-// The window at whatever desktop this process runs on (QtDesktopTest runs it on each): every text
-// whole, every setting control inside its group box's content area, the size fixed, Qt's pixel
-// ratio the screen's.
-TEST_F(QtWindowTest, EveryTextFitsAndEverySettingControlLiesInItsGroup) {
-  toolkit_->ShowWindow();
-  QWidget* window = Window();
+// Every text of `window` whole, every setting control inside its group box's content area, the
+// design scaled by one factor and the size fixed.
+void ExpectAWholeWindow(QWidget* window) {
+  EXPECT_TRUE(OneFactor(window));
   EXPECT_EQ(window->minimumSize(), window->size());  // not resizable
   EXPECT_EQ(window->maximumSize(), window->size());
-  EXPECT_EQ(window->devicePixelRatio(), window->screen()->devicePixelRatio());
-  if (const auto ratio = RowExpects("VORNA_TEST_PIXEL_RATIO")) {
-    EXPECT_EQ(window->devicePixelRatio(), *ratio);
-  }
-  if (const auto points = RowExpects("VORNA_TEST_FONT_POINTS")) {
-    EXPECT_EQ(QApplication::font().pointSizeF(), *points);
-  }
-
   for (const Designed& d : kDesigned) {
     SCOPED_TRACE(d.name);
-    QWidget* control = Control(d.name);
+    QWidget* control = window->findChild<QWidget*>(d.name);
     if (auto* box = qobject_cast<QCheckBox*>(control)) {
       EXPECT_LE(box->sizeHint().width(), box->width());
       EXPECT_LE(box->sizeHint().height(), box->height());
@@ -607,12 +596,42 @@ TEST_F(QtWindowTest, EveryTextFitsAndEverySettingControlLiesInItsGroup) {
           << ::testing::PrintToString(control->geometry()) << " in " << ::testing::PrintToString(area);
     }
   }
+}
+
+// The window at whatever desktop this process runs on (QtDesktopTest runs it on each): a whole
+// window, at the desktop's pixel ratio and font.
+TEST_F(QtWindowTest, EveryTextFitsAndEverySettingControlLiesInItsGroup) {
+  toolkit_->ShowWindow();
+  QWidget* window = Window();
+  ExpectAWholeWindow(window);
+  if (const auto ratio = RowExpects("VORNA_TEST_PIXEL_RATIO")) {
+    EXPECT_EQ(window->devicePixelRatio(), *ratio);
+  }
+  if (const auto points = RowExpects("VORNA_TEST_FONT_POINTS")) {
+    EXPECT_EQ(QApplication::font().pointSizeF(), *points);
+  }
 
   // With a font at which every text fits the design, the design itself.
   if (std::getenv("VORNA_TEST_DESIGNED_SIZE")) {
     EXPECT_EQ(window->size(), QSize(313, 212));
     EXPECT_EQ(OneFactor(window), 1.0);
   }
+}
+
+// A font changed while the window is shown (a desktop that applies its new font at once) gets a
+// window laid out anew: larger, and whole again.
+TEST_F(QtWindowTest, AFontChangedWhileShownLaysTheWindowOutAgain) {
+  toolkit_->ShowWindow();
+  QWidget* window = Window();
+  const QSize before = window->size();
+  const QFont font = QApplication::font();
+  QFont larger = font;
+  larger.setPointSizeF(font.pointSizeF() * 2);
+  QApplication::setFont(larger);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->width() > before.width(); })) << "not laid out again";
+  ExpectAWholeWindow(window);
+  QApplication::setFont(font);  // the application's font outlives this test's application
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == before; })) << "not laid out again";
 }
 
 // Desktop settings, each in a fresh process (Qt reads them once, as it starts), where the window

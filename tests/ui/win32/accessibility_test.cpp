@@ -1,14 +1,19 @@
-// The controls' accessible names and descriptions as an assistive program reads them from outside
-// the launcher: the lists named by their setting, each hinted control described by its hint.
+// The controls' accessible names and descriptions: the lists named by their setting, each hinted
+// control described by its hint. What the window gives the system's annotation service, recorded in
+// this process, and, where the system reads annotations back, what an assistive program reads from
+// outside the launcher.
 #include <windows.h>
 // After windows.h.
 #include <oleacc.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/win32/launcher_fixture.h"
+#include "ui/win32/win32_toolkit.h"
 
 namespace driver {
 namespace {
@@ -20,7 +25,7 @@ class Accessibility {
       : ole_(LoadLibraryW(L"ole32.dll")),
         oleaut_(LoadLibraryW(L"oleaut32.dll")),
         oleacc_(LoadLibraryW(L"oleacc.dll")) {
-    if (const auto initialize = Get<HRESULT(WINAPI*)(void*, DWORD)>(ole_, "CoInitializeEx"))
+    if (const auto initialize = ui::ModuleFunction<decltype(&::CoInitializeEx)>(ole_, "CoInitializeEx"))
       initialize(nullptr, COINIT_APARTMENTTHREADED);
   }
   ~Accessibility() {
@@ -39,7 +44,7 @@ class Accessibility {
   Properties Of(HWND window) const {
     Properties properties;
     const auto from_window =
-        Get<HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**)>(oleacc_, "AccessibleObjectFromWindow");
+        ui::ModuleFunction<decltype(&::AccessibleObjectFromWindow)>(oleacc_, "AccessibleObjectFromWindow");
     if (!from_window) return properties;
     void* object = nullptr;
     if (FAILED(from_window(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, &object)) || !object)
@@ -58,8 +63,7 @@ class Accessibility {
 
   // Annotates `window` through the system's annotation service; false where there is none.
   bool Annotate(HWND window, const wchar_t* name, const wchar_t* description) const {
-    const auto create =
-        Get<HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**)>(ole_, "CoCreateInstance");
+    const auto create = ui::ModuleFunction<decltype(&::CoCreateInstance)>(ole_, "CoCreateInstance");
     void* object = nullptr;
     if (!create ||
         FAILED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &object)))
@@ -74,14 +78,10 @@ class Accessibility {
   }
 
  private:
-  template <typename Function>
-  static Function Get(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-                  : nullptr;
-  }
   std::wstring Take(BSTR text) const {
     std::wstring taken = text ? std::wstring(text) : std::wstring();
-    if (const auto free = Get<void(WINAPI*)(BSTR)>(oleaut_, "SysFreeString")) free(text);
+    if (const auto free = ui::ModuleFunction<decltype(&::SysFreeString)>(oleaut_, "SysFreeString"))
+      free(text);
     return taken;
   }
 
@@ -92,6 +92,89 @@ class Accessibility {
 
 std::wstring Shown(const std::optional<std::wstring>& text) {
   return text ? L"\"" + *text + L"\"" : L"(none)";
+}
+
+struct Expected {
+  std::string_view control;
+  std::string_view name;  // empty: the control's own (its caption)
+  std::string_view description;
+};
+// In the window's order; the group boxes and the button have neither.
+constexpr Expected kExpected[] = {
+    {"CheckBox1", "", "Enabling may work around some startup issues"},
+    {"CheckBox2", "", "Performance may slightly improve if disabled"},
+    {"CheckBox3", "", "Disabling may work around some startup issues"},
+    {"CheckBox6", "", "Disable music in game"},
+    {"ComboBox1", "Resolution", "Forces a specific window resolution"},
+    {"ComboBox2", "FPS", "Lowering may improve frame rate consistency (press 0 to show FPS counter)"},
+    {"ComboBox3", "Language", "Run game in the specified language"},
+    {"CheckBox4", "", "Enable level editor in game + unlock all levels (press F11 to open editor)"},
+    {"CheckBox5", "", "Don't show this window"},
+};
+
+// What the window asks of the annotation service, and whether the control still existed then.
+struct Call {
+  std::string what;
+  HWND control;
+  std::string name;
+  std::string description;
+  bool control_exists;
+  bool operator==(const Call&) const = default;
+};
+void PrintTo(const Call& call, std::ostream* out) {
+  *out << call.what << "(" << call.control << ", \"" << call.name << "\", \"" << call.description << "\")"
+       << (call.control_exists ? "" : " on a destroyed control");
+}
+
+class RecordingAnnotations final : public ui::Annotations {
+ public:
+  explicit RecordingAnnotations(std::vector<Call>& calls) : calls_(calls) {}
+  void Annotate(HWND control, std::string_view name, std::string_view description) override {
+    calls_.push_back(
+        {"Annotate", control, std::string(name), std::string(description), IsWindow(control) != FALSE});
+  }
+  void Clear(HWND control) override {
+    calls_.push_back({"Clear", control, "", "", IsWindow(control) != FALSE});
+  }
+
+ private:
+  std::vector<Call>& calls_;
+};
+
+struct NoEvents : ui::WindowEvents {
+  void Showing() override {}
+  void CloseRequested() override {}
+  void LaunchClicked() override {}
+};
+
+// Each annotated control gets its name and description when the window is made, and they are taken
+// back when the window goes, while the controls still exist.
+TEST(AccessibleAnnotations, AreGivenWithTheControlsAndClearedBeforeTheControlsAreDestroyed) {
+  std::vector<Call> calls;
+  std::vector<HWND> controls;
+  {
+    ui::Win32Toolkit toolkit(GetModuleHandleW(nullptr), SW_HIDE,
+                             std::make_unique<RecordingAnnotations>(calls));
+    toolkit.Start();
+    NoEvents events;
+    toolkit.CreateWindow(events);
+    const std::vector<HWND> windows = TopLevelWindows(GetCurrentProcessId(), L"TVornaForm");
+    ASSERT_EQ(windows.size(), 1u);
+    controls = Children(windows.front());
+    ASSERT_EQ(controls.size(), std::size(kControlNames));
+  }
+  auto control = [&](std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kControlNames); ++i)
+      if (kControlNames[i] == name) return controls[i];
+    return HWND{};
+  };
+  std::vector<Call> expected;
+  for (const Expected& e : kExpected)
+    expected.push_back(
+        {"Annotate", control(e.control), std::string(e.name), std::string(e.description), true});
+  for (const Expected& e : kExpected) expected.push_back({"Clear", control(e.control), "", "", true});
+  EXPECT_EQ(calls, expected);
+  for (HWND gone : controls) EXPECT_FALSE(IsWindow(gone)) << "the window left a control behind";
 }
 
 using AccessibilityTest = LauncherTest;
@@ -109,25 +192,10 @@ TEST_F(AccessibilityTest, ListsAreNamedByTheirSettingAndHintedControlsDescribedB
   const Accessibility::Properties probed = accessibility.Of(probe);
   DestroyWindow(probe);
   const bool annotations_read = probed.name == L"probe name" && probed.description == L"probe description";
-  struct Expected {
-    std::string_view control;
-    std::wstring_view name;  // empty: the control's own (its caption)
-    std::wstring_view description;
-  };
-  const Expected expected[] = {
-      {"CheckBox1", L"", L"Enabling may work around some startup issues"},
-      {"CheckBox2", L"", L"Performance may slightly improve if disabled"},
-      {"CheckBox3", L"", L"Disabling may work around some startup issues"},
-      {"CheckBox6", L"", L"Disable music in game"},
-      {"ComboBox1", L"Resolution", L"Forces a specific window resolution"},
-      {"ComboBox2", L"FPS", L"Lowering may improve frame rate consistency (press 0 to show FPS counter)"},
-      {"ComboBox3", L"Language", L"Run game in the specified language"},
-      {"CheckBox4", L"", L"Enable level editor in game + unlock all levels (press F11 to open editor)"},
-      {"CheckBox5", L"", L"Don't show this window"},
-  };
   if (!annotations_read) {
-    // What the system's own objects say instead, for the record; nothing here can be judged.
-    for (const Expected& control : expected) {
+    // What the system's own objects say instead, for the record; the recorded calls above are what
+    // is judged on such a system.
+    for (const Expected& control : kExpected) {
       const Accessibility::Properties read = accessibility.Of(Control(control.control));
       std::cout << "[ NOTE     ] " << control.control << ": name " << Utf8(Shown(read.name))
                 << ", description " << Utf8(Shown(read.description)) << "\n";
@@ -136,11 +204,11 @@ TEST_F(AccessibilityTest, ListsAreNamedByTheirSettingAndHintedControlsDescribedB
                  << (annotation_service ? "accepts" : "refuses") << " them; a probe window reads name "
                  << Utf8(Shown(probed.name)) << ", description " << Utf8(Shown(probed.description)) << ")";
   }
-  for (const Expected& control : expected) {
+  for (const Expected& control : kExpected) {
     SCOPED_TRACE(std::string(control.control));
     const Accessibility::Properties read = accessibility.Of(Control(control.control));
-    EXPECT_EQ(read.name, control.name.empty() ? Text(Control(control.control)) : std::wstring(control.name));
-    EXPECT_EQ(read.description, std::wstring(control.description));
+    EXPECT_EQ(read.name, control.name.empty() ? Text(Control(control.control)) : Wide(control.name));
+    EXPECT_EQ(read.description, Wide(control.description));
   }
 }
 

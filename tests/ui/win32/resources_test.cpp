@@ -248,13 +248,15 @@ class PeFile {
   std::string bytes_;
 };
 
-// DLLs that every Windows from Vista on carries in its system folder. Anything else (the C++ or
-// GCC runtime, a thread library) would have to travel beside launcher.exe, and it must not.
-const std::vector<std::string> kSystemDlls = {"advapi32.dll", "comctl32.dll", "gdi32.dll",   "kernel32.dll",
-                                              "msvcrt.dll",   "ole32.dll",    "oleacc.dll",  "oleaut32.dll",
-                                              "shell32.dll",  "user32.dll",   "uxtheme.dll", "version.dll"};
+// What each shipping file imports, exactly. Only DLLs that every Windows from Vista on carries in its
+// system folder: anything else (the C++ or GCC runtime, a thread library) would have to travel
+// beside launcher.exe. And none of those the program loads only when it needs them (COM's ole32,
+// oleacc and oleaut32 for the controls' annotations, uxtheme for the drawn check boxes): a static
+// import would load them on the Autostart path too, which makes no window.
+const std::vector<std::string> kImportedDlls = {"advapi32.dll", "comctl32.dll", "gdi32.dll",
+                                                "kernel32.dll", "msvcrt.dll",   "user32.dll"};
 
-TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingOnlySystemDlls) {
+TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingExactlyItsSystemDlls) {
   const PeFile file(ReadBytes(LauncherPath()));
   ASSERT_NE(file.Dos(), nullptr);
   ASSERT_EQ(file.Dos()->e_magic, IMAGE_DOS_SIGNATURE);
@@ -273,11 +275,9 @@ TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingOnlyS
   EXPECT_EQ(file.File()->PointerToSymbolTable, 0u);
   EXPECT_EQ(file.File()->NumberOfSymbols, 0u);
 
-  const std::vector<std::string> dlls = file.ImportedDlls();
-  EXPECT_FALSE(dlls.empty());
-  for (const std::string& dll : dlls)
-    EXPECT_NE(std::find(kSystemDlls.begin(), kSystemDlls.end(), dll), kSystemDlls.end())
-        << dll << " is not a system DLL";
+  std::vector<std::string> dlls = file.ImportedDlls();
+  std::sort(dlls.begin(), dlls.end());
+  EXPECT_EQ(dlls, kImportedDlls);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippingFiles, LauncherResources, ::testing::ValuesIn(kShippingFiles),

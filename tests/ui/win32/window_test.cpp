@@ -1,5 +1,10 @@
 // The launcher window as the system sees it: class, frame, place, the twelve controls, the lists,
 // the tab order, the keys and the tooltips.
+//
+// Declarations up to Windows 10 (AdjustWindowRectExForDpi), for the types of what is looked up at
+// run time.
+#undef WINVER
+#define WINVER 0x0A00
 #include <windows.h>
 // After windows.h.
 #include <commctrl.h>
@@ -8,12 +13,14 @@
 #include <array>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "launch/settings.h"
 #include "ui/win32/launcher_fixture.h"
+#include "ui/win32/win32_api.h"
 
 namespace driver {
 namespace {
@@ -103,34 +110,50 @@ TEST_F(LauncherWindowTest, ControlsHaveTheDesignedKindPlaceCaptionAndState) {
   ExpectTheDesignedControls(window_);
 }
 
-// The screen's DPI of the wine prefix, as the system reads it when a process starts; the previous
-// value is put back however the test ends.
-class ScreenDpi {
- public:
-  explicit ScreenDpi(DWORD dpi) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
-    DWORD size = sizeof previous_;
-    had_value_ = RegQueryValueExW(key_, kName, nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_),
-                                  &size) == ERROR_SUCCESS;
-    RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
-  }
-  ~ScreenDpi() {
-    if (had_value_)
-      RegSetValueExW(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
-    else
-      RegDeleteValueW(key_, kName);
-    RegCloseKey(key_);
-  }
-  ScreenDpi(const ScreenDpi&) = delete;
-  ScreenDpi& operator=(const ScreenDpi&) = delete;
-
- private:
-  static constexpr const wchar_t* kName = L"LogPixels";
-  HKEY key_ = nullptr;
-  DWORD previous_ = 0;
-  bool had_value_ = false;
+// The screen's DPI and the visual style of the wine prefix, as the system reads them when a process
+// starts. The prefix outlives the test run, and a run killed in the middle would leave what it set:
+// every test of this program starts from the prefix's defaults (96 DPI, wine's light style), and
+// each change is undone when its test ends.
+struct ScreenLook {
+  DWORD dpi = 96;
+  bool themed = true;
 };
+
+void ApplyScreenLook(const ScreenLook& look) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) == ERROR_SUCCESS) {
+    if (look.dpi == 96)
+      RegDeleteValueW(key, L"LogPixels");
+    else
+      RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&look.dpi),
+                     sizeof look.dpi);
+    RegCloseKey(key);
+  }
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0,
+                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    const wchar_t* active = look.themed ? L"1" : L"0";
+    RegSetValueExW(key, L"ThemeActive", 0, REG_SZ, reinterpret_cast<const BYTE*>(active),
+                   2 * sizeof(wchar_t));
+    RegCloseKey(key);
+  }
+}
+
+class ScreenLookScope {
+ public:
+  explicit ScreenLookScope(const ScreenLook& look) { ApplyScreenLook(look); }
+  ~ScreenLookScope() { ApplyScreenLook({}); }
+  ScreenLookScope(const ScreenLookScope&) = delete;
+  ScreenLookScope& operator=(const ScreenLookScope&) = delete;
+};
+
+class DefaultScreenLook : public ::testing::Environment {
+ public:
+  void SetUp() override { ApplyScreenLook({}); }
+};
+// GoogleTest owns the environments it is given.
+[[maybe_unused]] const ::testing::Environment* const kDefaultScreenLook =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<DefaultScreenLook>().release());
 
 // How a text of the window reads: its extent in pixels, measured in the launcher's process with
 // the font of the control that shows it.
@@ -252,9 +275,8 @@ WindowTexts MeasureWindowTexts(HWND window) {
 // `dpi`: the caption and the frame grow with the DPI, so a launcher of that size runs at that DPI.
 // Nullopt where the system cannot tell (before Windows 10).
 std::optional<SIZE> FrameAt(HWND window, UINT dpi) {
-  using Function = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  const auto adjust = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  const auto adjust = ui::ModuleFunction<decltype(&::AdjustWindowRectExForDpi)>(
+      GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
   if (!adjust) return std::nullopt;
   RECT frame{0, 0, 313, 212};
   adjust(&frame, static_cast<DWORD>(Style(window)), FALSE,
@@ -262,66 +284,86 @@ std::optional<SIZE> FrameAt(HWND window, UINT dpi) {
   return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
+// How many pixels the widest entry of a list lacks in the closed list's field at 192 DPI, where the
+// system's drop-down button takes twice its 96-DPI width from the designed 100 pixels (README).
+constexpr int kListFieldShortfallAt192Dpi = 6;
+
 // Above 96 DPI the window is the 96-DPI window: the same client area and places, and every text
-// laid out by a font of the same pixel size, so every caption and entry reads as it does at 100 %.
+// laid out by a font of the same pixel size, so every caption and entry reads as it does at 100 %;
+// with the classic look and with a visual style, whose check box the window draws itself above
+// 96 DPI.
 TEST_F(LauncherWindowTest, AtEveryScreenDpiTheWindowReadsAsAt96) {
   const DWORD dpis[] = {96, 120, 144, 192};
-  std::optional<WindowTexts> at96;
-  for (const DWORD dpi : dpis) {
-    SCOPED_TRACE("LogPixels " + std::to_string(dpi));
-    WindowTexts texts;
-    {
-      const ScreenDpi screen(dpi);
-      Start();
-      if (const std::optional<SIZE> frame = FrameAt(window_, dpi)) {
-        RECT outer{};
-        GetWindowRect(window_, &outer);
-        EXPECT_EQ(outer.right - outer.left, frame->cx) << "the launcher does not run at this DPI";
-        EXPECT_EQ(outer.bottom - outer.top, frame->cy) << "the launcher does not run at this DPI";
-        if (dpi > 96) {
-          EXPECT_GT(frame->cy, FrameAt(window_, 96)->cy) << "the frame does not tell the DPI";
+  std::map<bool, std::map<std::wstring, std::vector<COLORREF>>> check_boxes_at96;
+  for (const bool themed : {false, true}) {
+    SCOPED_TRACE(themed ? "wine's light style" : "the classic look");
+    std::optional<WindowTexts> at96;
+    for (const DWORD dpi : dpis) {
+      SCOPED_TRACE("LogPixels " + std::to_string(dpi));
+      WindowTexts texts;
+      {
+        const ScreenLookScope look({dpi, themed});
+        Start();
+        if (const std::optional<SIZE> frame = FrameAt(window_, dpi)) {
+          RECT outer{};
+          GetWindowRect(window_, &outer);
+          EXPECT_EQ(outer.right - outer.left, frame->cx) << "the launcher does not run at this DPI";
+          EXPECT_EQ(outer.bottom - outer.top, frame->cy) << "the launcher does not run at this DPI";
+          if (dpi > 96) {
+            EXPECT_GT(frame->cy, FrameAt(window_, 96)->cy) << "the frame does not tell the DPI";
+          }
         }
+        RECT client{};
+        GetClientRect(window_, &client);
+        EXPECT_EQ(client.right, 313);
+        EXPECT_EQ(client.bottom, 212);
+        ExpectTheDesignedControls(window_);
+        texts = MeasureWindowTexts(window_);
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(launcher_->WaitForExit(), 0u);
       }
-      RECT client{};
-      GetClientRect(window_, &client);
-      EXPECT_EQ(client.right, 313);
-      EXPECT_EQ(client.bottom, 212);
-      ExpectTheDesignedControls(window_);
-      texts = MeasureWindowTexts(window_);
-      PostMessageW(window_, WM_CLOSE, 0, 0);
-      EXPECT_EQ(launcher_->WaitForExit(), 0u);
-    }
-    ASSERT_FALSE(texts.extents.empty()) << "nothing measured";
-    if (dpi == 96) {
-      at96 = texts;
-      // Wine's fonts are not Windows' fonts: at 96 DPI the extents are shown, not judged.
-      std::cout << "[ NOTE     ] at 96 DPI: list field text area " << texts.list_field_width << " x "
-                << texts.list_field_height << ", open list entry height " << texts.list_entry_height << "\n";
+      ASSERT_FALSE(texts.extents.empty()) << "nothing measured";
+      // The widest entry of each list in the closed list's field.
+      int widest = 0;
       for (const auto& [text, extent] : texts.extents)
-        std::cout << "[ NOTE     ]   " << Utf8(text) << ": " << extent.width << " x " << extent.height
-                  << " (control " << texts.control_widths[text.substr(0, text.find(L' '))] << " wide)\n";
-      continue;
-    }
-    ASSERT_TRUE(at96);
-    // The field's width is the system's: its drop-down button grows with the DPI.
-    std::cout << "[ NOTE     ] at " << dpi << " DPI: list field text area " << texts.list_field_width << " x "
-              << texts.list_field_height << "\n";
-    EXPECT_EQ(texts.list_field_height, at96->list_field_height);
-    EXPECT_EQ(texts.list_entry_height, at96->list_entry_height);
-    // Each check box is drawn as at 96 DPI: the system's box grows with the DPI and would take the
-    // caption's room.
-    for (const auto& [name, pixels] : at96->check_boxes) {
-      SCOPED_TRACE(Utf8(name));
-      EXPECT_FALSE(pixels.empty());
-      EXPECT_TRUE(texts.check_boxes[name] == pixels) << "drawn otherwise than at 96 DPI";
-    }
-    for (const auto& [text, extent] : at96->extents) {
-      SCOPED_TRACE(Utf8(text));
-      ASSERT_EQ(texts.extents.count(text), 1u);
-      EXPECT_EQ(texts.extents[text].width, extent.width);
-      EXPECT_EQ(texts.extents[text].height, extent.height);
+        if (text.rfind(L"ComboBox", 0) == 0) widest = std::max(widest, extent.width);
+      EXPECT_LE(widest, texts.list_field_width + (dpi == 192 ? kListFieldShortfallAt192Dpi : 0))
+          << "the widest entry does not fit the field";
+      if (dpi == 96) {
+        check_boxes_at96[themed] = texts.check_boxes;
+        at96 = texts;
+        if (themed) continue;
+        // Wine's fonts are not Windows' fonts: at 96 DPI the extents are shown, not judged.
+        std::cout << "[ NOTE     ] at 96 DPI: list field text area " << texts.list_field_width << " x "
+                  << texts.list_field_height << ", open list entry height " << texts.list_entry_height
+                  << "\n";
+        for (const auto& [text, extent] : texts.extents)
+          std::cout << "[ NOTE     ]   " << Utf8(text) << ": " << extent.width << " x " << extent.height
+                    << " (control " << texts.control_widths[text.substr(0, text.find(L' '))] << " wide)\n";
+        continue;
+      }
+      ASSERT_TRUE(at96);
+      // The field's width is the system's: its drop-down button grows with the DPI.
+      std::cout << "[ NOTE     ] at " << dpi << " DPI: list field text area " << texts.list_field_width
+                << " x " << texts.list_field_height << "\n";
+      EXPECT_EQ(texts.list_field_height, at96->list_field_height);
+      EXPECT_EQ(texts.list_entry_height, at96->list_entry_height);
+      // Each check box is drawn as at 96 DPI: the system's box grows with the DPI and would take the
+      // caption's room.
+      for (const auto& [name, pixels] : at96->check_boxes) {
+        SCOPED_TRACE(Utf8(name));
+        EXPECT_FALSE(pixels.empty());
+        EXPECT_TRUE(texts.check_boxes[name] == pixels) << "drawn otherwise than at 96 DPI";
+      }
+      for (const auto& [text, extent] : at96->extents) {
+        SCOPED_TRACE(Utf8(text));
+        ASSERT_EQ(texts.extents.count(text), 1u);
+        EXPECT_EQ(texts.extents[text].width, extent.width);
+        EXPECT_EQ(texts.extents[text].height, extent.height);
+      }
     }
   }
+  EXPECT_NE(check_boxes_at96[true], check_boxes_at96[false]) << "the visual style was not switched on";
 }
 
 TEST_F(LauncherWindowTest, ListsOfferTheChoicesInOrderEightAtATime) {
