@@ -103,6 +103,18 @@ class LauncherProcessTest : public ::testing::Test {
   // names others.
   Process Start(const std::vector<std::string>& args = {},
                 std::map<std::string, std::string> environment = {}) {
+    std::vector<std::string> env_texts;
+    for (const auto& [name, value] : LauncherEnvironment(environment))
+      env_texts.push_back(name + "=" + value);
+    std::vector<std::string> argv{(dir_ / "launcher").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Spawn(argv, env_texts, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string());
+  }
+
+  // The environment Start gives the launcher: this test's, offscreen and without an X display,
+  // with `environment` over it.
+  static std::map<std::string, std::string> LauncherEnvironment(
+      const std::map<std::string, std::string>& environment) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
@@ -113,11 +125,7 @@ class LauncherProcessTest : public ::testing::Test {
     variables.erase("WAYLAND_DISPLAY");
     variables["QT_QPA_PLATFORM"] = "offscreen";
     for (const auto& [name, value] : environment) variables[name] = value;
-    std::vector<std::string> env_texts;
-    for (const auto& [name, value] : variables) env_texts.push_back(name + "=" + value);
-    std::vector<std::string> argv{(dir_ / "launcher").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return Spawn(argv, env_texts, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string());
+    return variables;
   }
 
   Ended Run(const std::vector<std::string>& args = {}, std::map<std::string, std::string> environment = {}) {
@@ -256,7 +264,7 @@ TEST_F(LauncherProcessTest, MissingGameShowsTheBoxWithTheWindowDisabledAndThenEn
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_TRUE(StartsWith(log[1],
-                         "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tnone\t"
+                         "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tVornaForm\t"
                          "visible=1 enabled=0 "))
       << log[1];
   EXPECT_TRUE(StartsWith(log[2], "state\tvisible=1 enabled=1 ")) << log[2];
@@ -356,6 +364,80 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays on
   EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));                    // and the game was not started
   EXPECT_EQ(ReadBytes(Settings()), Ini(true));
+}
+
+// The game's environment as a map of names to values.
+std::map<std::string, std::string> GameEnvironment(const stub::Report& game) {
+  std::map<std::string, std::string> variables;
+  for (const std::string& entry : game.environment) {
+    const std::size_t equals = entry.find('=');
+    variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  return variables;
+}
+
+// VORNA_SHOW_LAUNCHER=1 skips Autostart for one run, where Shift cannot be asked as well as where it
+// can. The variable is the launcher's alone: the game gets the launcher's environment without it
+// and otherwise exactly as it was.
+TEST_F(LauncherProcessTest, ShowLauncherVariableSkipsAutostartAndDoesNotReachTheGame) {
+  AddModule();
+  AddGame();
+  struct Desktop {
+    const char* what;
+    std::map<std::string, std::string> environment;
+  };
+  std::vector<Desktop> desktops = {{"offscreen", {}}};
+  if (!x_server.Display().empty())
+    desktops.push_back({"X server", {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}}});
+  for (Desktop& desktop : desktops) {
+    SCOPED_TRACE(desktop.what);
+    for (const char* name : {"interaction.log", "go", "stub_game.txt"}) fs::remove(dir_ / name);
+    WriteSettings(Ini(true));
+    const auto stamp = fs::last_write_time(Settings());
+    Script("wait go\nclick\n");
+    desktop.environment["VORNA_SHOW_LAUNCHER"] = "1";
+    desktop.environment["VORNA_TEST_KEPT"] = "kept for the game";
+    const Process launcher = Start({"-skipintro"}, desktop.environment);
+
+    ASSERT_TRUE(AwaitFile(dir_ / "interaction.log"));
+    const std::vector<std::string> shown = LogLines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(StartsWith(shown[0], "shown\tvisible=1 enabled=1 ")) << shown[0];
+    EXPECT_NE(shown[0].find(" CheckBox5=1 "), std::string::npos) << shown[0];  // Autostart stays on
+    EXPECT_EQ(fs::last_write_time(Settings()), stamp) << "stored before the window closed";
+    EXPECT_FALSE(fs::exists(dir_ / stub::kReportName)) << "the game was started";
+
+    WriteBytes(dir_ / "go", "");  // Launch
+    const Ended ended = Wait(launcher);
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exit_code, 0);
+    const std::optional<stub::Report> game = GameReport();
+    ASSERT_TRUE(game && game->complete);
+    EXPECT_EQ(game->argv.back(), "-skipintro");
+    std::map<std::string, std::string> expected = LauncherEnvironment(desktop.environment);
+    expected.erase("VORNA_SHOW_LAUNCHER");
+    EXPECT_EQ(GameEnvironment(*game), expected);
+    EXPECT_EQ(ReadBytes(Settings()), Ini(true));  // stored by the close after Launch
+  }
+}
+
+// Only the value 1 asks for the window; whatever else the variable holds, Autostart runs as usual
+// (and the game does not get the variable either).
+TEST_F(LauncherProcessTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItIs) {
+  AddModule();
+  AddGame();
+  for (const char* value : {"0", "", "yes", " 1"}) {
+    SCOPED_TRACE(std::string("VORNA_SHOW_LAUNCHER=\"") + value + "\"");
+    fs::remove(dir_ / stub::kReportName);
+    WriteSettings(Ini(true));
+    const Ended launcher = Run({}, {{"VORNA_SHOW_LAUNCHER", value}});
+    ASSERT_TRUE(launcher.ended);
+    EXPECT_EQ(launcher.exit_code, 0);
+    const std::optional<stub::Report> game = GameReport();
+    ASSERT_TRUE(game && game->complete);
+    EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
+    EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));  // no window and no box
+  }
 }
 
 }  // namespace

@@ -461,6 +461,16 @@ QAbstractButton* ButtonWithText(QMessageBox& box, const QString& text) {
   return nullptr;
 }
 
+// A box's frame: a title and a close button, nothing to minimise or maximise.
+void ExpectBoxFrame(const QMessageBox& box) {
+  const Qt::WindowFlags flags = box.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 TEST_F(QtWindowTest, ErrorReportShowsTheTextWithOkAndAbort) {
   ShowAndActivate();
   const std::string text =
@@ -498,7 +508,8 @@ TEST_F(QtWindowTest, ErrorReportShowsTheTextWithOkAndAbort) {
           EXPECT_EQ(ButtonTexts(box), (QStringList{"&OK", "Abort"}));
           EXPECT_EQ(box.defaultButton(), ButtonWithText(box, "&OK"));
           EXPECT_EQ(box.escapeButton(), ButtonWithText(box, "&OK"));
-          EXPECT_EQ(box.parentWidget(), Window());  // owned by the active window
+          EXPECT_EQ(box.parentWidget(), Window());  // owned by the window, which is the active one
+          ExpectBoxFrame(box);
           EXPECT_TRUE(box.isModal());
         },
         c.answer);
@@ -515,23 +526,29 @@ TEST_F(QtWindowTest, ErrorReportTextIsNeverReadAsMarkup) {
   EXPECT_EQ(toolkit_->ShowErrorReport(text), ui::ReportAnswer::Ok);
 }
 
+// Before the window shows (Autostart with the game missing) the box stands alone; once the window
+// is on the screen the box is transient for it, so that a compositor places it over the window.
 TEST_F(QtWindowTest, ErrorBoxHasTheCaptionTheTextAndOneOkButton) {
-  toolkit_->ShowWindow();
-  bool inspected = false;
-  AnswerNextBox(
-      [&](QMessageBox& box) {
-        inspected = true;
-        EXPECT_EQ(box.windowTitle(), "Vorna Launcher");
-        EXPECT_EQ(box.text(), "File vorna.exe not found!");
-        EXPECT_EQ(box.icon(), QMessageBox::Critical);
-        EXPECT_EQ(box.textFormat(), Qt::PlainText);
-        EXPECT_EQ(box.buttons().size(), 1);
-        EXPECT_EQ(box.parentWidget(), nullptr);  // owned by no window
-        EXPECT_TRUE(box.isModal());
-      },
-      [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-  toolkit_->ShowErrorBox("File vorna.exe not found!", "Vorna Launcher");
-  EXPECT_TRUE(inspected);
+  for (const bool window_shown : {false, true}) {
+    SCOPED_TRACE(window_shown ? "window shown" : "before the window shows");
+    if (window_shown) toolkit_->ShowWindow();
+    bool inspected = false;
+    AnswerNextBox(
+        [&](QMessageBox& box) {
+          inspected = true;
+          EXPECT_EQ(box.windowTitle(), "Vorna Launcher");
+          EXPECT_EQ(box.text(), "File vorna.exe not found!");
+          EXPECT_EQ(box.icon(), QMessageBox::Critical);
+          EXPECT_EQ(box.textFormat(), Qt::PlainText);
+          EXPECT_EQ(box.buttons().size(), 1);
+          EXPECT_EQ(box.parentWidget(), window_shown ? Window() : nullptr);
+          ExpectBoxFrame(box);
+          EXPECT_TRUE(box.isModal());
+        },
+        [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    toolkit_->ShowErrorBox("File vorna.exe not found!", "Vorna Launcher");
+    EXPECT_TRUE(inspected);
+  }
 }
 
 // A row's expectation, passed down by QtDesktopTest below; none in a plain run.
