@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ extern char** environ;
 
 namespace {
 
+using test_support::Compositor;
 using test_support::Ended;
 using test_support::kPatience;
 using test_support::Process;
@@ -438,6 +440,176 @@ TEST_F(LauncherProcessTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItI
     EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
     EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));  // no window and no box
   }
+}
+
+// The launcher on a Wayland session: a compositor of the test's own, the launcher as a desktop
+// starts it (WAYLAND_DISPLAY, an X display for X clients, XDG_SESSION_TYPE; no QT_QPA_PLATFORM, so
+// Qt picks its platform itself).
+class WaylandSessionTest : public LauncherProcessTest {
+ protected:
+  void TearDown() override {
+    compositor_.End();
+    if (HasFailure()) std::fprintf(stderr, "--- weston.log\n%s", compositor_.Log().c_str());
+    LauncherProcessTest::TearDown();
+  }
+  void StartCompositor(const Compositor::Options& options) {
+    ASSERT_TRUE(compositor_.Start(dir_ / "compositor", options)) << compositor_.Log();
+  }
+  std::map<std::string, std::string> Session(std::map<std::string, std::string> more = {}) const {
+    std::map<std::string, std::string> variables = compositor_.ClientVariables();
+    variables["XDG_SESSION_TYPE"] = "wayland";
+    variables["QT_QPA_PLATFORM"] = "";  // as unset, for Qt
+    for (const auto& [name, value] : more) variables[name] = value;
+    return variables;
+  }
+  // The protocol lines of the xdg_toplevel objects the clients made, by their object: everything
+  // asked of each ("set_title(\"Vorna Launcher\")", ...), in order.
+  std::vector<std::vector<std::string>> Toplevels() const {
+    std::vector<std::vector<std::string>> toplevels;
+    std::map<std::string, std::size_t> index;  // "client xdg_toplevel@N" -> its entry
+    std::istringstream lines(compositor_.Protocol());
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t client_at = line.find(" client ");
+      const std::size_t request_at = line.find(" rq xdg_toplevel@");
+      if (client_at == std::string::npos || request_at == std::string::npos) continue;
+      const std::string client = line.substr(client_at + 8, line.find(' ', client_at + 8) - client_at - 8);
+      const std::size_t object_end = line.find('.', request_at);
+      const std::string key = client + " " + line.substr(request_at + 4, object_end - request_at - 4);
+      if (!index.count(key)) {
+        index[key] = toplevels.size();
+        toplevels.emplace_back();
+      }
+      toplevels[index[key]].push_back(line.substr(object_end + 1));
+    }
+    return toplevels;
+  }
+  static bool Asked(const std::vector<std::string>& requests, const std::string& request) {
+    return std::find(requests.begin(), requests.end(), request) != requests.end();
+  }
+
+  Compositor compositor_;
+};
+
+// Autostart on a Wayland session whose compositor starts Xwayland on demand: the game starts as
+// always, and the launcher asks no X server about Shift, so Xwayland is never started.
+TEST_F(WaylandSessionTest, AutostartStartsTheGameAndNoXServer) {
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({.xwayland = true}));
+  ASSERT_FALSE(compositor_.XDisplay().empty());
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true));
+
+  const Ended launcher = Run({"-skipintro"}, Session());
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  const std::vector<std::string> expected{(dir_ / "vorna.exe").string(),
+                                          "-width",
+                                          "1920",
+                                          "-height",
+                                          "1080",
+                                          "-60fps",
+                                          "-language",
+                                          "english",
+                                          "-vsync",
+                                          "-skipintro"};
+  EXPECT_EQ(game->argv, expected);
+  EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));
+  // Any connection to weston's X display makes it start Xwayland.
+  EXPECT_FALSE(compositor_.XwaylandStarted()) << "the launcher connected to the X display";
+
+  // Control: an X client on the same display does start it.
+  const Ended x_client = Wait(Spawn({"xdpyinfo"}, compositor_.ClientEnvironment()));
+  ASSERT_TRUE(x_client.ended);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return compositor_.XwaylandStarted(); }, kPatience));
+}
+
+// VORNA_SHOW_LAUNCHER=1 on a Wayland session: the window maps natively with its app id and title at
+// the output's scale, asks for one fixed size, nothing is stored while it is open, and Launch
+// pressed through the compositor's seat starts the game without the variable.
+TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSeatStartsTheGame) {
+  if (x_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) for weston's seat";
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({.scale = 2, .x_display = x_server.Display()}));
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true));
+  const auto stamp = fs::last_write_time(Settings());
+  const Process launcher =
+      Start({}, Session({{"VORNA_SHOW_LAUNCHER", "1"}, {"VORNA_TEST_KEPT", "kept for the game"}}));
+  ASSERT_TRUE(AwaitFile(dir_ / "interaction.log"));
+  // Mapped: the window's first buffer committed after its toplevel was made.
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        const std::string protocol = compositor_.Protocol();
+        const std::size_t toplevel = protocol.find("set_app_id(\"vorna-launcher\")");
+        return toplevel != std::string::npos &&
+               protocol.find(".attach(wl_buffer@", toplevel) != std::string::npos;
+      },
+      kPatience));
+
+  const std::vector<std::vector<std::string>> toplevels = Toplevels();
+  ASSERT_EQ(toplevels.size(), 1u) << compositor_.Protocol();
+  const std::vector<std::string>& window = toplevels[0];
+  EXPECT_TRUE(Asked(window, "set_app_id(\"vorna-launcher\")"));
+  EXPECT_TRUE(Asked(window, "set_title(\"Vorna Launcher\")"));
+  EXPECT_FALSE(Asked(window, "set_maximized()"));
+  // One size, the least and the most alike: nothing for the compositor to maximise to.
+  std::string min_size, max_size;
+  for (const std::string& request : window) {
+    if (request.rfind("set_min_size(", 0) == 0) min_size = request.substr(12);
+    if (request.rfind("set_max_size(", 0) == 0) max_size = request.substr(12);
+  }
+  EXPECT_FALSE(min_size.empty());
+  EXPECT_EQ(min_size, max_size);
+  EXPECT_NE(compositor_.Protocol().find(".set_buffer_scale(2)"), std::string::npos)
+      << "not at the output's scale";
+  EXPECT_EQ(fs::last_write_time(Settings()), stamp) << "stored before the window closed";
+  EXPECT_FALSE(fs::exists(dir_ / stub::kReportName)) << "the game was started";
+
+  // The pointer into weston's output and keys through its seat: the window has the focus on its
+  // first control, and Launch is one Shift+Tab back in the tab order.
+  const std::vector<std::string> x_environment{"DISPLAY=" + x_server.Display()};
+  Wait(
+      Spawn({"xdotool", "mousemove", "5", "5", "sleep", "0.5", "key", "--delay", "100", "shift+Tab", "space"},
+            x_environment));
+  const Ended ended = Wait(launcher);
+  ASSERT_TRUE(ended.ended);
+  EXPECT_EQ(ended.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
+  EXPECT_EQ(game->Variable("VORNA_TEST_KEPT"), "kept for the game");
+  EXPECT_EQ(game->Variable("WAYLAND_DISPLAY"), compositor_.Socket());
+  EXPECT_EQ(ReadBytes(Settings()), Ini(true));
+}
+
+// The missing-game box is transient for the launcher window, so the compositor places it over the
+// window, and carries the launcher's title.
+TEST_F(WaylandSessionTest, TheMissingGameBoxIsTransientForTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({}));
+  AddModule();
+  WriteSettings(Ini(false));
+  Script("click\nok\nclose\n");
+  const Ended launcher = Run({}, Session());
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(
+      StartsWith(log[1], "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tVornaForm\t"))
+      << log[1];
+
+  const std::vector<std::vector<std::string>> toplevels = Toplevels();
+  ASSERT_EQ(toplevels.size(), 2u) << compositor_.Protocol();
+  const std::string protocol = compositor_.Protocol();
+  // The window's toplevel object, named as the box's set_parent names it.
+  const std::size_t window_at = protocol.find("set_app_id(\"vorna-launcher\")");
+  ASSERT_NE(window_at, std::string::npos);
+  const std::size_t object_at = protocol.rfind("xdg_toplevel@", window_at);
+  const std::string window_object = protocol.substr(object_at, protocol.find('.', object_at) - object_at);
+  EXPECT_TRUE(Asked(toplevels[1], "set_parent(" + window_object + ")")) << window_object;
+  EXPECT_TRUE(Asked(toplevels[1], "set_title(\"Vorna Launcher\")"));
 }
 
 }  // namespace
