@@ -644,6 +644,7 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     const char* pixel_ratio;
     bool designed_size;
     const char* tests;
+    int wayland_scale = 0;  // on the test's own weston at this output scale; 0: not on Wayland
   };
   const char* const kCheck = "QtWindowTest.EveryTextFitsAndEverySettingControlLiesInItsGroup";
   const Row rows[] = {
@@ -666,6 +667,9 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
        "1",
        true,
        kCheck},
+      // Natively on Wayland: the output's scale is Qt's pixel ratio and the buffer's scale.
+      {"Wayland, output scale 1", nullptr, {}, "1", false, kCheck, 1},
+      {"Wayland, output scale 2", nullptr, {}, "2", false, kCheck, 2},
   };
 
   test_support::TempFolder folder;
@@ -687,6 +691,8 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
                                                   "XDG_CURRENT_DESKTOP",
                                                   "XDG_CONFIG_HOME",
                                                   "DISPLAY",
+                                                  "WAYLAND_DISPLAY",
+                                                  "XDG_SESSION_TYPE",
                                                   "VORNA_TEST_PIXEL_RATIO",
                                                   "VORNA_TEST_FONT_POINTS",
                                                   "VORNA_TEST_DESIGNED_SIZE"};
@@ -717,6 +723,14 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
       const std::size_t size_at = font.find(',') + 1;
       variables["VORNA_TEST_FONT_POINTS"] = font.substr(size_at, font.find(',', size_at) - size_at);
     }
+    test_support::Compositor compositor;
+    if (row.wayland_scale > 0) {
+      ASSERT_TRUE(
+          compositor.Start(folder / ("weston" + std::to_string(row_number)), {.scale = row.wayland_scale}))
+          << compositor.Log();
+      for (const auto& [name, value] : compositor.ClientVariables()) variables[name] = value;
+      variables["QT_QPA_PLATFORM"] = "wayland";
+    }
     for (const auto& [name, value] : row.environment) variables[name] = value;
     std::vector<std::string> environment;
     for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
@@ -728,6 +742,13 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.exit_code, 0) << report;
     EXPECT_NE(report.find(std::string("[       OK ] ") + kCheck), std::string::npos) << report;
+    if (row.wayland_scale > 0) {
+      EXPECT_NE(compositor.Protocol().find("set_app_id(\"vorna-launcher\")"), std::string::npos)
+          << "not a native Wayland window";
+      EXPECT_NE(compositor.Protocol().find("set_buffer_scale(" + std::to_string(row.wayland_scale) + ")"),
+                std::string::npos);
+    }
+    compositor.End();
   }
   x_server.End();
 }
