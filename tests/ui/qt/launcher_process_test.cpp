@@ -567,12 +567,20 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
   EXPECT_EQ(fs::last_write_time(Settings()), stamp) << "stored before the window closed";
   EXPECT_FALSE(fs::exists(dir_ / stub::kReportName)) << "the game was started";
 
-  // The pointer into weston's output and keys through its seat: the window has the focus on its
-  // first control, and Launch is one Shift+Tab back in the tab order.
+  // The pointer into weston's output gives its seat the X keyboard; once the window has the keyboard
+  // (its focus on the first control), Launch is one Shift+Tab back in the tab order.
   const std::vector<std::string> x_environment{"DISPLAY=" + x_server.Display()};
-  Wait(
-      Spawn({"xdotool", "mousemove", "5", "5", "sleep", "0.5", "key", "--delay", "100", "shift+Tab", "space"},
-            x_environment));
+  Wait(Spawn({"xdotool", "mousemove", "5", "5"}, x_environment));
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        const std::string protocol = compositor_.Protocol();
+        const std::size_t toplevel = protocol.find("set_app_id(\"vorna-launcher\")");
+        const std::size_t enter = protocol.find(".enter(", protocol.find("ev wl_keyboard@", toplevel));
+        return enter != std::string::npos;
+      },
+      kPatience))
+      << "the window never got the keyboard";
+  Wait(Spawn({"xdotool", "sleep", "0.3", "key", "--delay", "100", "shift+Tab", "space"}, x_environment));
   const Ended ended = Wait(launcher);
   ASSERT_TRUE(ended.ended);
   EXPECT_EQ(ended.exit_code, 0);
