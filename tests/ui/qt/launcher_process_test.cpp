@@ -529,8 +529,11 @@ TEST_F(WaylandSessionTest, AutostartStartsTheGameAndNoXServer) {
 // the output's scale, asks for one fixed size, nothing is stored while it is open, and Launch
 // pressed through the compositor's seat starts the game without the variable.
 TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSeatStartsTheGame) {
-  if (x_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) for weston's seat";
-  ASSERT_NO_FATAL_FAILURE(StartCompositor({.scale = 2, .x_display = x_server.Display()}));
+  // An X server of its own: windows of earlier tests leave the shared one's focus where they were.
+  XServer seat_server;
+  seat_server.Start();
+  if (seat_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) for weston's seat";
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({.scale = 2, .x_display = seat_server.Display()}));
   AddModule();
   AddGame();
   WriteSettings(Ini(true));
@@ -569,7 +572,7 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
 
   // The pointer into weston's output gives its seat the X keyboard; once the window has the keyboard
   // (its focus on the first control), Launch is one Shift+Tab back in the tab order.
-  const std::vector<std::string> x_environment{"DISPLAY=" + x_server.Display()};
+  const std::vector<std::string> x_environment{"DISPLAY=" + seat_server.Display()};
   Wait(Spawn({"xdotool", "mousemove", "5", "5"}, x_environment));
   ASSERT_TRUE(test_support::WaitUntil(
       [&] {
@@ -590,6 +593,8 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
   EXPECT_EQ(game->Variable("VORNA_TEST_KEPT"), "kept for the game");
   EXPECT_EQ(game->Variable("WAYLAND_DISPLAY"), compositor_.Socket());
   EXPECT_EQ(ReadBytes(Settings()), Ini(true));
+  compositor_.End();  // before its X server; on an early return both end with this test process
+  seat_server.End();
 }
 
 // The missing-game box is transient for the launcher window, so the compositor places it over the
