@@ -1,7 +1,8 @@
 // What the launcher asks of its own process and session: its command line, its path, its current
-// folder, the beep, the Shift key and the plain error box.
+// folder, its environment, the beep, the Shift key and the plain error box.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace sys {
@@ -19,13 +20,23 @@ std::string ExecutablePath();
 // nothing and answers false. Never throws (but bad_alloc).
 bool SetCurrentFolder(const std::string& folder);
 
+// The value of the environment variable `name` (empty when set to nothing; nothing when not set),
+// removed from this process's environment at once, so that no program it starts afterwards inherits
+// it; every other variable stays as it is. Windows: the process's environment block, which
+// CreateProcessW hands on (GetEnvironmentVariableW, SetEnvironmentVariableW); POSIX: environ. Call it
+// before any other thread runs. Never throws (but bad_alloc).
+std::optional<std::string> TakeEnvironmentVariable(const std::string& name);
+
 // The system's default beep (Windows: MessageBeep(MB_OK)); on POSIX the terminal bell when the
 // standard output is a terminal, otherwise nothing. Never throws.
 void Beep();
 
 // Whether a Shift key is held down right now. Windows: GetAsyncKeyState. POSIX: asks the X server
 // named by DISPLAY over its socket, with the cookie of XAUTHORITY or ~/.Xauthority; false without
-// DISPLAY, without a server, when the server refuses or does not answer in time. Never throws.
+// DISPLAY, without a server, when the server refuses or does not answer in time. On a Wayland
+// session (WAYLAND_DISPLAY set and not empty) false at once, without connecting anywhere: Xwayland
+// knows the keyboard only while one of its own windows has the focus, and a compositor that starts
+// it on demand would start it for this question. Never throws.
 bool ShiftHeld();
 
 // A modal box with an error icon, `caption`, `text` and one OK button, owned by no window; returns

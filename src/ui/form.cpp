@@ -22,8 +22,8 @@ void TVornaForm::FormCreate() {
 }
 
 void TVornaForm::FormShow() {
-  // Shift is asked only when it matters, so a plain start pays nothing for it.
-  if (view_.Flag(Setting::Autostart) && !host_.ShiftHeld()) RunWork();
+  // The host is asked only when it matters, so a plain start pays nothing for the Shift question.
+  if (view_.Flag(Setting::Autostart) && !host_.SkipAutostart()) RunWork();
 }
 
 void TVornaForm::FormClose(CloseAction& /*action*/) { WriteSettings(); }

@@ -34,8 +34,9 @@ class TVornaForm {
   // skipped.
   void FormCreate();
 
-  // The showing handler: RunWork when Autostart is checked, unless a Shift key is held (then the run
-  // goes on with the window; Autostart stays checked). Throws what RunWork throws.
+  // The showing handler: RunWork when Autostart is checked, unless the host says this run skips
+  // Autostart (then the run goes on with the window; Autostart stays checked). Throws what RunWork
+  // throws.
   void FormShow();
 
   // The close handler: WriteSettings; `action` is left as it came. Throws what WriteSettings throws.

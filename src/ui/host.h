@@ -28,8 +28,9 @@ class Host {
   // Inside the program frame (program.h) the form's boxes go to Toolkit::ShowErrorBox instead, so
   // that they come from the window's toolkit on every platform (POSIX has no box without one).
   virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
-  // Whether a Shift key is held down right now.
-  virtual bool ShiftHeld() const = 0;
+  // Whether this run skips Autostart and shows the window: the player asked for it when starting
+  // the launcher (a Shift key held down, or the launcher's own environment variable).
+  virtual bool SkipAutostart() const = 0;
   // Whether no other launcher on the machine holds the single-instance lock `name`; when this one
   // is the first, it holds the lock until the process ends. Never throws.
   virtual bool IsFirstInstance(const std::string& name) = 0;

@@ -34,7 +34,7 @@ class FrameHost : public Host {
   void ShowErrorBox(const std::string& text, const std::string& caption) override {
     toolkit_.ShowErrorBox(text, caption);
   }
-  bool ShiftHeld() const override { return host_.ShiftHeld(); }
+  bool SkipAutostart() const override { return host_.SkipAutostart(); }
   bool IsFirstInstance(const std::string& name) override { return host_.IsFirstInstance(name); }
   void Beep() override { host_.Beep(); }
   [[noreturn]] void ExitNow() override {

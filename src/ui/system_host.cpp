@@ -9,6 +9,9 @@
 
 namespace ui {
 
+SystemHost::SystemHost()
+    : show_launcher_(sys::TakeEnvironmentVariable(std::string(kShowLauncherVariable)) == "1") {}
+
 std::string SystemHost::CommandLine() const { return sys::CommandLine(); }
 
 std::string SystemHost::ExecutablePath() const { return sys::ExecutablePath(); }
@@ -26,7 +29,7 @@ void SystemHost::ShowErrorBox(const std::string& text, const std::string& captio
   sys::ShowErrorBox(text, caption);
 }
 
-bool SystemHost::ShiftHeld() const { return sys::ShiftHeld(); }
+bool SystemHost::SkipAutostart() const { return show_launcher_ || sys::ShiftHeld(); }
 
 bool SystemHost::IsFirstInstance(const std::string& name) { return sys::IsFirstInstance(name, true); }
 

@@ -1,15 +1,27 @@
 // The real Host: the launcher's own process and the operating system's services.
 #pragma once
 
+#include <string_view>
+
 #include "ui/host.h"
 
 namespace ui {
+
+// Set to "1" in the launcher's environment, it skips Autostart for that run on every system, where
+// Shift cannot be asked (Wayland, wine) as well: the menu entry's "Settings" action and a Steam
+// launch option set it. It is addressed to the launcher alone, so the game never sees it.
+inline constexpr std::string_view kShowLauncherVariable = "VORNA_SHOW_LAUNCHER";
 
 // Every operation as host.h says, through the services of src/system. ShowErrorBox is the system's
 // own box on Windows and a line on the standard error on POSIX; inside the program frame the form's
 // boxes go to the toolkit instead (program.h). IsFirstInstance keeps the lock until the process ends.
 class SystemHost : public Host {
  public:
+  // Takes kShowLauncherVariable out of the process's environment, so that the game, which inherits
+  // that environment, does not get it; construct the host first thing in main, before any thread or
+  // process is started. Any value but "1" (an empty one too) asks for nothing.
+  SystemHost();
+
   std::string CommandLine() const override;
   std::string ExecutablePath() const override;
   bool SetCurrentFolder(const std::string& folder) override;
@@ -17,10 +29,14 @@ class SystemHost : public Host {
   bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
                     std::string& error_text) override;
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
-  bool ShiftHeld() const override;
+  // The variable was "1", or else a Shift key is held down (sys::ShiftHeld).
+  bool SkipAutostart() const override;
   bool IsFirstInstance(const std::string& name) override;
   void Beep() override;
   [[noreturn]] void ExitNow() override;
+
+ private:
+  bool show_launcher_ = false;
 };
 
 }  // namespace ui

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "launch/arguments.h"
+#include "support/temp_folder.h"
+#include "system/process.h"
 #include "system/support.h"
 
 namespace {
@@ -83,6 +86,40 @@ TEST(HostServices, ExitNowEndsWithCodeZeroAndRunsNoExitRoutine) {
   Child now(ServiceHelperPath(), {"exit-now", Utf8(now_marker)});
   EXPECT_EQ(now.Wait(), 0);
   EXPECT_FALSE(fs::exists(now_marker));
+}
+
+TEST(HostServices, TakeEnvironmentVariableTellsEmptyFromUnsetAndTakesOnce) {
+  const std::string name = UniqueName("VORNA_TEST_TAKE_");
+  const std::optional<std::string> values[] = {"1", "", "0 and more", std::nullopt};
+  for (const std::optional<std::string>& value : values) {
+    SCOPED_TRACE(value ? "\"" + *value + "\"" : "unset");
+    SetVariable(name, value);
+    EXPECT_EQ(sys::TakeEnvironmentVariable(name), value);
+    EXPECT_EQ(sys::TakeEnvironmentVariable(name), std::nullopt) << "taken once, gone after";
+  }
+}
+
+// What the launcher takes out of its environment is what a game it starts afterwards does not get;
+// every other variable reaches the game as it was.
+TEST(HostServices, ATakenVariableDoesNotReachAStartedGameAndTheRestDoes) {
+  const TempFolder folder;
+  fs::copy_file(StubGamePath(), folder.path() / "vorna.exe");
+  const std::string game = Utf8(folder.path() / "vorna.exe");
+  const std::string taken = UniqueName("VORNA_TEST_TAKEN_");
+  const std::string kept = UniqueName("VORNA_TEST_KEPT_");
+  SetVariable(taken, "1");
+  SetVariable(kept, "kept \xC3\xA4 value");
+  EXPECT_EQ(sys::TakeEnvironmentVariable(taken), "1");
+
+  std::string error_text;
+  ASSERT_TRUE(sys::StartProcess(game, game, sys::kNormalPriorityClass, error_text)) << error_text;
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder.path() / stub::kReportName);
+  SetVariable(kept, std::nullopt);
+  ASSERT_TRUE(bytes);
+  const stub::Report report = stub::ReadReport(*bytes);
+  ASSERT_TRUE(report.complete);
+  EXPECT_EQ(report.Variable(taken), std::nullopt);
+  EXPECT_EQ(report.Variable(kept), "kept \xC3\xA4 value");
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(IsFirstInstance, TheGameOfAnEndedLauncherNeitherHoldsTheLockNorEndsWithIt) 
   SetVariable(stub::kWaitVariable, Utf8(game_release));
   Holder launcher(folder, name, "launcher", {game, game + " -x"});
   const std::string state = launcher.State();
-  SetVariable(stub::kWaitVariable, "");
+  SetVariable(stub::kWaitVariable, std::nullopt);
   ASSERT_EQ(state, "first started");
   ASSERT_TRUE(WaitForFile(game_folder / stub::kStartedName));
   EXPECT_EQ(AskInAnotherProcess(name), kNotFirst);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,9 @@ class Child {
   std::unique_ptr<State> state_;
 };
 
-// Sets an environment variable of this process, which started programs inherit; an empty value
-// removes it.
-void SetVariable(const std::string& name, const std::string& value);
+// Sets an environment variable of this process (an empty value too), which started programs
+// inherit; nothing removes it.
+void SetVariable(const std::string& name, const std::optional<std::string>& value);
 
 // An object of this process that a child started the plain way inherits: POSIX a pipe without
 // close-on-exec; Windows an inheritable pipe handle, named to the stub game by VORNA_STUB_HANDLE.

@@ -19,6 +19,8 @@
 //                             record)
 //   handle N open|closed      Windows only, when the environment variable VORNA_STUB_HANDLE holds a
 //                             handle value N: whether that value is an open handle in the stub
+//   env NAME=VALUE            one line per variable of its environment, in the order it got them
+//                             (Windows: GetEnvironmentStringsW as UTF-8; POSIX: environ)
 //   end                       the report is complete
 // When the environment variable VORNA_STUB_WAIT names a file, the stub first writes the empty file
 // "stub_game.started" beside itself, then waits until the named file exists (at most two minutes)
@@ -87,6 +89,16 @@ struct Report {
   std::optional<bool> new_group;
   std::optional<long> handle;
   bool handle_open = false;
+  std::vector<std::string> environment;  // "NAME=VALUE"
+
+  // The value of the variable `name` in the game's environment; nothing when it had none.
+  std::optional<std::string> Variable(std::string_view name) const {
+    for (const std::string& entry : environment) {
+      if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+        return entry.substr(name.size() + 1);
+    }
+    return std::nullopt;
+  }
 };
 
 // Reads a report file; a missing or malformed file gives an incomplete report.
@@ -125,6 +137,8 @@ inline Report ReadReport(const std::string& file_bytes) {
       report.new_group = *text == "yes";
     else if (key == "fd")
       report.fds.push_back(std::stoi(*text));
+    else if (key == "env")
+      report.environment.push_back(*text);
   }
   return report;
 }

@@ -129,9 +129,9 @@ class FakeHost : public ui::Host {
     log_.push_back("HostBox " + text);
     boxes.push_back({text, caption, view && view->Enabled()});
   }
-  bool ShiftHeld() const override {
-    ++shift_asked;
-    return shift;
+  bool SkipAutostart() const override {
+    ++skip_asked;
+    return skip_autostart;
   }
   bool IsFirstInstance(const std::string& name) override {
     instance_names.push_back(name);
@@ -159,14 +159,14 @@ class FakeHost : public ui::Host {
   std::set<std::string> claimed_files;  // count as existing whatever the disk says
   bool start_succeeds = true;
   std::string start_error = "Exec format error";
-  bool shift = false;
+  bool skip_autostart = false;
   bool first_instance = true;
   const ui::View* view = nullptr;  // whose enabled state a box records
 
   std::vector<Start> starts;
   std::vector<Box> boxes;
   std::vector<std::string> instance_names;
-  mutable int shift_asked = 0;
+  mutable int skip_asked = 0;
 
  private:
   Log& log_;

@@ -251,25 +251,25 @@ TEST_F(FormTest, AResolutionThatCannotBeSplitStopsTheLaunchWithPartialTexts) {
             folder.Game() + " -width 1024 -height 768 -60fps -language english -vsync ");
 }
 
-TEST_F(FormTest, AutostartLaunchesWhenShownUnlessShiftIsHeld) {
+TEST_F(FormTest, AutostartLaunchesWhenShownUnlessTheHostSaysThisRunSkipsIt) {
   folder.PutGame();
   form.FormCreate();
 
   form.FormShow();
   EXPECT_TRUE(host.starts.empty()) << "Autostart off";
-  EXPECT_EQ(host.shift_asked, 0) << "Shift matters only with Autostart";
+  EXPECT_EQ(host.skip_asked, 0) << "the question matters only with Autostart";
 
   view.values.SetFlag(Setting::Autostart, true);
-  host.shift = true;
+  host.skip_autostart = true;
   form.FormShow();
-  EXPECT_TRUE(host.starts.empty()) << "Shift held";
+  EXPECT_TRUE(host.starts.empty()) << "skipped";
   EXPECT_FALSE(Logged("Close"));
   EXPECT_TRUE(view.values.Flag(Setting::Autostart));
   ui::CloseAction action = ui::CloseAction::Free;
   form.FormClose(action);
   EXPECT_TRUE(Stored().Flag(Setting::Autostart)) << "stored as it is";
 
-  host.shift = false;
+  host.skip_autostart = false;
   form.FormShow();
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_EQ(host.starts[0].command,

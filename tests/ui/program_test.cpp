@@ -144,10 +144,10 @@ TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
   EXPECT_EQ(Stored(), WithAutostart());
 }
 
-TEST_F(ProgramTest, AutostartWithShiftHeldOpensTheWindowAndKeepsAutostart) {
+TEST_F(ProgramTest, AutostartSkippedForThisRunOpensTheWindowAndKeepsAutostart) {
   folder.PutGame();
   Store(WithAutostart());
-  host.shift = true;
+  host.skip_autostart = true;
   UserCloses();
   EXPECT_EQ(RunLauncher(), 0);
   EXPECT_TRUE(host.starts.empty());

@@ -59,6 +59,14 @@ bool SetCurrentFolder(const std::string& folder) {
   return chdir(folder.c_str()) == 0;
 }
 
+std::optional<std::string> TakeEnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  std::string taken = value;
+  unsetenv(name.c_str());
+  return taken;
+}
+
 void Beep() {
   if (isatty(STDOUT_FILENO)) {
     // Nothing to do when the bell cannot be written.
@@ -223,6 +231,8 @@ std::optional<std::string> ReadReply(int fd, std::size_t header_size, LengthFn l
 }  // namespace
 
 bool ShiftHeld() {
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if (wayland_display && *wayland_display) return false;
   const char* display_name = std::getenv("DISPLAY");
   if (!display_name) return false;
   const std::optional<x11::DisplayTarget> target = x11::ParseDisplay(display_name);

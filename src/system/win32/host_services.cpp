@@ -27,6 +27,25 @@ bool SetCurrentFolder(const std::string& folder) {
   return SetCurrentDirectoryW(ToUtf16(folder).c_str()) != FALSE;
 }
 
+std::optional<std::string> TakeEnvironmentVariable(const std::string& name) {
+  const std::wstring wide_name = ToUtf16(name);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    // Too small a buffer: the answer is the size needed, terminating zero included.
+    if (length < value.size()) {
+      value.resize(length);
+      break;
+    }
+    value.resize(length);
+  }
+  SetEnvironmentVariableW(wide_name.c_str(), nullptr);
+  return FromUtf16(value);
+}
+
 void Beep() { MessageBeep(MB_OK); }
 
 bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTimer>
@@ -358,6 +360,39 @@ void LauncherWindow::moveEvent(QMoveEvent* event) {
   });
 }
 
+// The boxes' frame: a title and a close button (which answers as Escape does), no minimise or
+// maximise, on every platform.
+constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Qt's own title bar on Wayland (its "bradient" decoration, used where the compositor draws no
+// frame) centres the title, in a 14-pixel font, over the whole surface and cuts it where its
+// buttons begin, 77 pixels from the right edge; its frame adds 3 pixels either side. A box at least
+// this wide shows its title whole there; QMessageBox itself leaves only 50 pixels beside the title.
+int WaylandTitleWidth(const QString& title) {
+  QFont font = QApplication::font();
+  font.setPixelSize(14);
+  const int title_width = std::max(QFontMetrics(font).horizontalAdvance(title),
+                                   QFontMetrics(QApplication::font()).horizontalAdvance(title));
+  return title_width + 2 * 77 - 2 * 3;
+}
+
+// Makes `box` one of the launcher's boxes: transient for `owner` (none: it stands alone), with
+// the boxes' frame, and on Wayland wide enough for its title.
+void PrepareBox(QMessageBox& box, QWidget* owner) {
+  box.setParent(owner, kBoxFlags);
+  box.setTextFormat(Qt::PlainText);
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    // QMessageBox sizes itself from its grid's least width; a spacer across the grid raises it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(std::make_unique<QSpacerItem>(WaylandTitleWidth(box.windowTitle()), 0, QSizePolicy::Fixed,
+                                                  QSizePolicy::Minimum)
+                        .release(),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
+}
+
 class QtToolkit final : public Toolkit {
  public:
   QtToolkit() = default;
@@ -374,6 +409,10 @@ class QtToolkit final : public Toolkit {
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
 
  private:
+  // The boxes are transient for the launcher window while it is on the screen, so that a
+  // compositor places them over it; before it shows (Autostart) they stand alone.
+  QWidget* BoxOwner() const { return window_ && window_->isVisible() ? window_.get() : nullptr; }
+
   // QApplication keeps references to these for its lifetime. The launcher's own arguments belong
   // to the game and are not given to Qt.
   int argc_ = 1;
@@ -441,8 +480,8 @@ void QtToolkit::Quit() {
 
 ReportAnswer QtToolkit::ShowErrorReport(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, ToQString(kWindowTitle), QString::fromStdString(text),
-                  QMessageBox::NoButton, QApplication::activeWindow());
-  box.setTextFormat(Qt::PlainText);
+                  QMessageBox::NoButton);
+  PrepareBox(box, BoxOwner());
   QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
   QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::RejectRole);
   box.setDefaultButton(ok);
@@ -453,8 +492,8 @@ ReportAnswer QtToolkit::ShowErrorReport(const std::string& text) {
 
 void QtToolkit::ShowErrorBox(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, nullptr);
-  box.setTextFormat(Qt::PlainText);
+                  QMessageBox::Ok);
+  PrepareBox(box, BoxOwner());
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   AwaitAnswer(box);

@@ -51,11 +51,11 @@ void Child::Kill() {
   if (!state_->waited) kill(state_->pid, SIGKILL);
 }
 
-void SetVariable(const std::string& name, const std::string& value) {
-  if (value.empty())
-    unsetenv(name.c_str());
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
   else
-    setenv(name.c_str(), value.c_str(), 1);
+    unsetenv(name.c_str());
 }
 
 struct InheritableObject::State {

@@ -1,10 +1,19 @@
 #include "system/posix/x11_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "system/host_services.h"
+#include "system/support.h"
 
 namespace sys::x11 {
 namespace {
@@ -164,6 +173,75 @@ TEST(X11ProtocolTest, ReadsKeysDownFromTheKeymap) {
   EXPECT_FALSE(AnyKeyDown(reply, {62, 51, 49}));
   EXPECT_FALSE(AnyKeyDown(reply, {}));
   EXPECT_FALSE(AnyKeyDown(reply.substr(0, 39), {50}));
+}
+
+// An X server that only counts who connects: a listening socket that DISPLAY can name by its path.
+class CountingDisplay {
+ public:
+  explicit CountingDisplay(const std::string& socket_path) : path_(socket_path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(fd_, 8) == 0;
+  }
+  CountingDisplay(const CountingDisplay&) = delete;
+  CountingDisplay& operator=(const CountingDisplay&) = delete;
+  ~CountingDisplay() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Listening() const { return listening_; }
+  std::string Name() const { return path_ + ":0"; }
+  // The connections made since the last call.
+  int Accepted() {
+    int count = 0;
+    for (int client; (client = accept(fd_, nullptr, nullptr)) >= 0; ++count) close(client);
+    return count;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool listening_ = false;
+};
+
+// An environment variable of this process, put back as it was when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) value_ = value;
+  }
+  SavedVariable(const SavedVariable&) = delete;
+  SavedVariable& operator=(const SavedVariable&) = delete;
+  ~SavedVariable() { test::SetVariable(name_, value_); }
+
+ private:
+  std::string name_;
+  std::optional<std::string> value_;
+};
+
+// On a Wayland session the Shift question goes to no X server at all: Xwayland could not answer it,
+// and a compositor that starts Xwayland on demand would start it for the question.
+TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
+  const SavedVariable saved_display("DISPLAY");
+  const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
+  const test::TempFolder folder;
+  CountingDisplay display((folder.path() / "X0").string());
+  ASSERT_TRUE(display.Listening());
+  struct Case {
+    std::optional<std::string> wayland_display;
+    int connections;
+  };
+  const Case cases[] = {{std::nullopt, 1}, {std::string(), 1}, {std::string("wayland-0"), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wayland_display ? "WAYLAND_DISPLAY=\"" + *c.wayland_display + "\"" : "no WAYLAND_DISPLAY");
+    test::SetVariable("DISPLAY", display.Name());
+    test::SetVariable("WAYLAND_DISPLAY", c.wayland_display);
+    // The counting server never answers, so Shift is never held here; only the connections tell.
+    EXPECT_FALSE(sys::ShiftHeld());
+    EXPECT_EQ(display.Accepted(), c.connections);
+  }
 }
 
 }  // namespace

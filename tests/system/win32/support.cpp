@@ -67,8 +67,8 @@ void Child::Kill() {
   if (!state_->waited) TerminateProcess(state_->process.get(), 99);
 }
 
-void SetVariable(const std::string& name, const std::string& value) {
-  SetEnvironmentVariableW(sys::ToUtf16(name).c_str(), value.empty() ? nullptr : sys::ToUtf16(value).c_str());
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+  SetEnvironmentVariableW(sys::ToUtf16(name).c_str(), value ? sys::ToUtf16(*value).c_str() : nullptr);
 }
 
 // The pipe's write end is duplicated many times over so that the inheritable copy gets a handle value
@@ -99,7 +99,7 @@ InheritableObject::InheritableObject() : state_(new State) {
   SetVariable(stub::kHandleVariable, std::to_string(reinterpret_cast<std::uintptr_t>(inheritable)));
 }
 
-InheritableObject::~InheritableObject() { SetVariable(stub::kHandleVariable, ""); }
+InheritableObject::~InheritableObject() { SetVariable(stub::kHandleVariable, std::nullopt); }
 
 bool InheritableObject::SeenBy(const stub::Report& report) const {
   return report.handle &&

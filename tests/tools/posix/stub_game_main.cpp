@@ -9,6 +9,8 @@
 #include "tools/stub_game.h"
 #include "tools/stub_report.h"
 
+extern char** environ;
+
 int main(int argc, char** argv) {
   stub::Facts facts;
   // The descriptors first, before this program opens any of its own.
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   for (const std::string& fd : fds) numbers.push_back(std::stoi(fd));
   std::sort(numbers.begin(), numbers.end());
   for (int fd : numbers) facts.lines.emplace_back("fd", std::to_string(fd));
+  for (char** entry = environ; *entry; ++entry) facts.lines.emplace_back("env", *entry);
 
   std::string own(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", own.data(), own.size());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "system/win32/utf16.h"
@@ -50,6 +51,12 @@ int wmain(int argc, wchar_t** argv) {
     const bool open =
         GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value)), &flags);
     facts.lines.emplace_back("handle", std::to_string(value) + (open ? " open" : " closed"));
+  }
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    // Each variable ends with a zero; an empty one ends the block.
+    for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1)
+      facts.lines.emplace_back("env", sys::FromUtf16(entry));
+    FreeEnvironmentStringsW(block);
   }
 
   std::wstring own(32768, L'\0');

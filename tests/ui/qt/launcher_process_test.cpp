@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@ extern char** environ;
 
 namespace {
 
+using test_support::Compositor;
 using test_support::Ended;
 using test_support::kPatience;
 using test_support::Process;
@@ -103,6 +105,18 @@ class LauncherProcessTest : public ::testing::Test {
   // names others.
   Process Start(const std::vector<std::string>& args = {},
                 std::map<std::string, std::string> environment = {}) {
+    std::vector<std::string> env_texts;
+    for (const auto& [name, value] : LauncherEnvironment(environment))
+      env_texts.push_back(name + "=" + value);
+    std::vector<std::string> argv{(dir_ / "launcher").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Spawn(argv, env_texts, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string());
+  }
+
+  // The environment Start gives the launcher: this test's, offscreen and without an X display,
+  // with `environment` over it.
+  static std::map<std::string, std::string> LauncherEnvironment(
+      const std::map<std::string, std::string>& environment) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
@@ -113,11 +127,7 @@ class LauncherProcessTest : public ::testing::Test {
     variables.erase("WAYLAND_DISPLAY");
     variables["QT_QPA_PLATFORM"] = "offscreen";
     for (const auto& [name, value] : environment) variables[name] = value;
-    std::vector<std::string> env_texts;
-    for (const auto& [name, value] : variables) env_texts.push_back(name + "=" + value);
-    std::vector<std::string> argv{(dir_ / "launcher").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return Spawn(argv, env_texts, (dir_ / "stdout.txt").string(), (dir_ / "stderr.txt").string());
+    return variables;
   }
 
   Ended Run(const std::vector<std::string>& args = {}, std::map<std::string, std::string> environment = {}) {
@@ -256,7 +266,7 @@ TEST_F(LauncherProcessTest, MissingGameShowsTheBoxWithTheWindowDisabledAndThenEn
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_TRUE(StartsWith(log[1],
-                         "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tnone\t"
+                         "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tVornaForm\t"
                          "visible=1 enabled=0 "))
       << log[1];
   EXPECT_TRUE(StartsWith(log[2], "state\tvisible=1 enabled=1 ")) << log[2];
@@ -356,6 +366,263 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays on
   EXPECT_FALSE(fs::exists(dir_ / stub::kReportName));                    // and the game was not started
   EXPECT_EQ(ReadBytes(Settings()), Ini(true));
+}
+
+// The game's environment as a map of names to values.
+std::map<std::string, std::string> GameEnvironment(const stub::Report& game) {
+  std::map<std::string, std::string> variables;
+  for (const std::string& entry : game.environment) {
+    const std::size_t equals = entry.find('=');
+    variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  return variables;
+}
+
+// VORNA_SHOW_LAUNCHER=1 skips Autostart for one run, where Shift cannot be asked as well as where it
+// can. The variable is the launcher's alone: the game gets the launcher's environment without it
+// and otherwise exactly as it was.
+TEST_F(LauncherProcessTest, ShowLauncherVariableSkipsAutostartAndDoesNotReachTheGame) {
+  AddModule();
+  AddGame();
+  struct Desktop {
+    const char* what;
+    std::map<std::string, std::string> environment;
+  };
+  std::vector<Desktop> desktops = {{"offscreen", {}}};
+  if (!x_server.Display().empty())
+    desktops.push_back({"X server", {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}}});
+  for (Desktop& desktop : desktops) {
+    SCOPED_TRACE(desktop.what);
+    for (const char* name : {"interaction.log", "go", "stub_game.txt"}) fs::remove(dir_ / name);
+    WriteSettings(Ini(true));
+    const auto stamp = fs::last_write_time(Settings());
+    Script("wait go\nclick\n");
+    desktop.environment["VORNA_SHOW_LAUNCHER"] = "1";
+    desktop.environment["VORNA_TEST_KEPT"] = "kept for the game";
+    const Process launcher = Start({"-skipintro"}, desktop.environment);
+
+    ASSERT_TRUE(AwaitFile(dir_ / "interaction.log"));
+    const std::vector<std::string> shown = LogLines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(StartsWith(shown[0], "shown\tvisible=1 enabled=1 ")) << shown[0];
+    EXPECT_NE(shown[0].find(" CheckBox5=1 "), std::string::npos) << shown[0];  // Autostart stays on
+    EXPECT_EQ(fs::last_write_time(Settings()), stamp) << "stored before the window closed";
+    EXPECT_FALSE(fs::exists(dir_ / stub::kReportName)) << "the game was started";
+
+    WriteBytes(dir_ / "go", "");  // Launch
+    const Ended ended = Wait(launcher);
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exit_code, 0);
+    const std::optional<stub::Report> game = GameReport();
+    ASSERT_TRUE(game && game->complete);
+    EXPECT_EQ(game->argv.back(), "-skipintro");
+    std::map<std::string, std::string> expected = LauncherEnvironment(desktop.environment);
+    expected.erase("VORNA_SHOW_LAUNCHER");
+    EXPECT_EQ(GameEnvironment(*game), expected);
+    EXPECT_EQ(ReadBytes(Settings()), Ini(true));  // stored by the close after Launch
+  }
+}
+
+// Only the value 1 asks for the window; whatever else the variable holds, Autostart runs as usual
+// (and the game does not get the variable either).
+TEST_F(LauncherProcessTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItIs) {
+  AddModule();
+  AddGame();
+  for (const char* value : {"0", "", "yes", " 1"}) {
+    SCOPED_TRACE(std::string("VORNA_SHOW_LAUNCHER=\"") + value + "\"");
+    fs::remove(dir_ / stub::kReportName);
+    WriteSettings(Ini(true));
+    const Ended launcher = Run({}, {{"VORNA_SHOW_LAUNCHER", value}});
+    ASSERT_TRUE(launcher.ended);
+    EXPECT_EQ(launcher.exit_code, 0);
+    const std::optional<stub::Report> game = GameReport();
+    ASSERT_TRUE(game && game->complete);
+    EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
+    EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));  // no window and no box
+  }
+}
+
+// The launcher on a Wayland session: a compositor of the test's own, the launcher as a desktop
+// starts it (WAYLAND_DISPLAY, an X display for X clients, XDG_SESSION_TYPE; no QT_QPA_PLATFORM, so
+// Qt picks its platform itself).
+class WaylandSessionTest : public LauncherProcessTest {
+ protected:
+  void TearDown() override {
+    compositor_.End();
+    if (HasFailure()) std::fprintf(stderr, "--- weston.log\n%s", compositor_.Log().c_str());
+    LauncherProcessTest::TearDown();
+  }
+  void StartCompositor(const Compositor::Options& options) {
+    ASSERT_TRUE(compositor_.Start(dir_ / "compositor", options)) << compositor_.Log();
+  }
+  std::map<std::string, std::string> Session(std::map<std::string, std::string> more = {}) const {
+    std::map<std::string, std::string> variables = compositor_.ClientVariables();
+    variables["XDG_SESSION_TYPE"] = "wayland";
+    variables["QT_QPA_PLATFORM"] = "";  // as unset, for Qt
+    for (const auto& [name, value] : more) variables[name] = value;
+    return variables;
+  }
+  // The protocol lines of the xdg_toplevel objects the clients made, by their object: everything
+  // asked of each ("set_title(\"Vorna Launcher\")", ...), in order.
+  std::vector<std::vector<std::string>> Toplevels() const {
+    std::vector<std::vector<std::string>> toplevels;
+    std::map<std::string, std::size_t> index;  // "client xdg_toplevel@N" -> its entry
+    std::istringstream lines(compositor_.Protocol());
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t client_at = line.find(" client ");
+      const std::size_t request_at = line.find(" rq xdg_toplevel@");
+      if (client_at == std::string::npos || request_at == std::string::npos) continue;
+      const std::string client = line.substr(client_at + 8, line.find(' ', client_at + 8) - client_at - 8);
+      const std::size_t object_end = line.find('.', request_at);
+      const std::string key = client + " " + line.substr(request_at + 4, object_end - request_at - 4);
+      if (!index.count(key)) {
+        index[key] = toplevels.size();
+        toplevels.emplace_back();
+      }
+      toplevels[index[key]].push_back(line.substr(object_end + 1));
+    }
+    return toplevels;
+  }
+  static bool Asked(const std::vector<std::string>& requests, const std::string& request) {
+    return std::find(requests.begin(), requests.end(), request) != requests.end();
+  }
+
+  Compositor compositor_;
+};
+
+// Autostart on a Wayland session whose compositor starts Xwayland on demand: the game starts as
+// always, and the launcher asks no X server about Shift, so Xwayland is never started.
+TEST_F(WaylandSessionTest, AutostartStartsTheGameAndNoXServer) {
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({.xwayland = true}));
+  ASSERT_FALSE(compositor_.XDisplay().empty());
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true));
+
+  const Ended launcher = Run({"-skipintro"}, Session());
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  const std::vector<std::string> expected{(dir_ / "vorna.exe").string(),
+                                          "-width",
+                                          "1920",
+                                          "-height",
+                                          "1080",
+                                          "-60fps",
+                                          "-language",
+                                          "english",
+                                          "-vsync",
+                                          "-skipintro"};
+  EXPECT_EQ(game->argv, expected);
+  EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));
+  // Any connection to weston's X display makes it start Xwayland.
+  EXPECT_FALSE(compositor_.XwaylandStarted()) << "the launcher connected to the X display";
+
+  // Control: an X client on the same display does start it.
+  const Ended x_client = Wait(Spawn({"xdpyinfo"}, compositor_.ClientEnvironment()));
+  ASSERT_TRUE(x_client.ended);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return compositor_.XwaylandStarted(); }, kPatience));
+}
+
+// VORNA_SHOW_LAUNCHER=1 on a Wayland session: the window maps natively with its app id and title at
+// the output's scale, asks for one fixed size, nothing is stored while it is open, and Launch
+// pressed through the compositor's seat starts the game without the variable.
+TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSeatStartsTheGame) {
+  // An X server of its own: windows of earlier tests leave the shared one's focus where they were.
+  XServer seat_server;
+  seat_server.Start();
+  if (seat_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) for weston's seat";
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({.scale = 2, .x_display = seat_server.Display()}));
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true));
+  const auto stamp = fs::last_write_time(Settings());
+  const Process launcher =
+      Start({}, Session({{"VORNA_SHOW_LAUNCHER", "1"}, {"VORNA_TEST_KEPT", "kept for the game"}}));
+  ASSERT_TRUE(AwaitFile(dir_ / "interaction.log"));
+  // Mapped: the window's first buffer committed after its toplevel was made.
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        const std::string protocol = compositor_.Protocol();
+        const std::size_t toplevel = protocol.find("set_app_id(\"vorna-launcher\")");
+        return toplevel != std::string::npos &&
+               protocol.find(".attach(wl_buffer@", toplevel) != std::string::npos;
+      },
+      kPatience));
+
+  const std::vector<std::vector<std::string>> toplevels = Toplevels();
+  ASSERT_EQ(toplevels.size(), 1u) << compositor_.Protocol();
+  const std::vector<std::string>& window = toplevels[0];
+  EXPECT_TRUE(Asked(window, "set_app_id(\"vorna-launcher\")"));
+  EXPECT_TRUE(Asked(window, "set_title(\"Vorna Launcher\")"));
+  EXPECT_FALSE(Asked(window, "set_maximized()"));
+  // One size, the least and the most alike: nothing for the compositor to maximise to.
+  std::string min_size, max_size;
+  for (const std::string& request : window) {
+    if (request.rfind("set_min_size(", 0) == 0) min_size = request.substr(12);
+    if (request.rfind("set_max_size(", 0) == 0) max_size = request.substr(12);
+  }
+  EXPECT_FALSE(min_size.empty());
+  EXPECT_EQ(min_size, max_size);
+  EXPECT_NE(compositor_.Protocol().find(".set_buffer_scale(2)"), std::string::npos)
+      << "not at the output's scale";
+  EXPECT_EQ(fs::last_write_time(Settings()), stamp) << "stored before the window closed";
+  EXPECT_FALSE(fs::exists(dir_ / stub::kReportName)) << "the game was started";
+
+  // The pointer into weston's output gives its seat the X keyboard; once the window has the keyboard
+  // (its focus on the first control), Launch is one Shift+Tab back in the tab order.
+  const std::vector<std::string> x_environment{"DISPLAY=" + seat_server.Display()};
+  Wait(Spawn({"xdotool", "mousemove", "5", "5"}, x_environment));
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        const std::string protocol = compositor_.Protocol();
+        const std::size_t toplevel = protocol.find("set_app_id(\"vorna-launcher\")");
+        const std::size_t enter = protocol.find(".enter(", protocol.find("ev wl_keyboard@", toplevel));
+        return enter != std::string::npos;
+      },
+      kPatience))
+      << "the window never got the keyboard";
+  Wait(Spawn({"xdotool", "sleep", "0.3", "key", "--delay", "100", "shift+Tab", "space"}, x_environment));
+  const Ended ended = Wait(launcher);
+  ASSERT_TRUE(ended.ended);
+  EXPECT_EQ(ended.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
+  EXPECT_EQ(game->Variable("VORNA_TEST_KEPT"), "kept for the game");
+  EXPECT_EQ(game->Variable("WAYLAND_DISPLAY"), compositor_.Socket());
+  EXPECT_EQ(ReadBytes(Settings()), Ini(true));
+  compositor_.End();  // before its X server; on an early return both end with this test process
+  seat_server.End();
+}
+
+// The missing-game box is transient for the launcher window, so the compositor places it over the
+// window, and carries the launcher's title.
+TEST_F(WaylandSessionTest, TheMissingGameBoxIsTransientForTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({}));
+  AddModule();
+  WriteSettings(Ini(false));
+  Script("click\nok\nclose\n");
+  const Ended launcher = Run({}, Session());
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(
+      StartsWith(log[1], "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tVornaForm\t"))
+      << log[1];
+
+  const std::vector<std::vector<std::string>> toplevels = Toplevels();
+  ASSERT_EQ(toplevels.size(), 2u) << compositor_.Protocol();
+  const std::string protocol = compositor_.Protocol();
+  // The window's toplevel object, named as the box's set_parent names it.
+  const std::size_t window_at = protocol.find("set_app_id(\"vorna-launcher\")");
+  ASSERT_NE(window_at, std::string::npos);
+  const std::size_t object_at = protocol.rfind("xdg_toplevel@", window_at);
+  const std::string window_object = protocol.substr(object_at, protocol.find('.', object_at) - object_at);
+  EXPECT_TRUE(Asked(toplevels[1], "set_parent(" + window_object + ")")) << window_object;
+  EXPECT_TRUE(Asked(toplevels[1], "set_title(\"Vorna Launcher\")"));
 }
 
 }  // namespace

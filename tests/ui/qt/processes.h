@@ -1,5 +1,5 @@
 // Other processes for the Qt tests: a child started with an environment of its own and ended with
-// the test process, and a private X server.
+// the test process, a private X server and a private Wayland compositor.
 #pragma once
 
 #include <fcntl.h>
@@ -8,11 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/wait_until.h"
 
 namespace test_support {
 
@@ -114,4 +122,105 @@ class XServer {
   Process process_;
   std::string display_;
 };
+// A test's own Wayland compositor: Debian's weston with a runtime folder of its own, ended with the
+// test. Headless, or with an X display on weston's x11 backend inside that X server, whose keys and
+// clicks (xdotool) reach Wayland clients through weston's real seat. With Xwayland, weston listens on
+// an X display of its own and starts Xwayland only when an X client first connects. Every protocol
+// message of every client is dumped to a file (weston's "proto" debug stream, read by weston-debug),
+// so a test sees what a client asked of the compositor.
+class Compositor {
+ public:
+  struct Options {
+    int scale = 1;
+    bool xwayland = false;
+    std::string x_display;  // empty: headless
+  };
+
+  // Starts weston in `folder` (made if missing); false when it did not come up (see Log()).
+  bool Start(const std::filesystem::path& folder, const Options& options) {
+    namespace fs = std::filesystem;
+    folder_ = folder;
+    fs::create_directories(folder_ / "runtime");
+    fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // Xwayland's sockets live here on every machine; a fresh one may lack the folder.
+    if (options.xwayland) mkdir("/tmp/.X11-unix", 01777);
+    std::vector<std::string> argv{
+        "weston",
+        options.x_display.empty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+        "--no-config",
+        "--socket=" + Socket(),
+        "--width=1024",
+        "--height=768",
+        "--scale=" + std::to_string(options.scale),
+        "--idle-time=0",
+        "--debug",
+        "--log=" + (folder_ / "weston.log").string()};
+    // The x11 backend draws with GL unless told otherwise; a test's X server has none.
+    if (!options.x_display.empty()) argv.push_back("--use-pixman");
+    if (options.xwayland) argv.push_back("--xwayland");
+    std::vector<std::string> environment = {
+        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        "XDG_RUNTIME_DIR=" + RuntimeDir()};
+    if (!options.x_display.empty()) environment.push_back("DISPLAY=" + options.x_display);
+    weston_ = Spawn(argv, environment);
+    const bool up = WaitUntil(
+        [&] {
+          return fs::exists(fs::path(RuntimeDir()) / Socket()) &&
+                 (!options.xwayland || !XDisplay().empty()) && Log().find("launching") != std::string::npos;
+        },
+        kPatience);
+    if (!up) return false;
+    // The dump begins once weston-debug has subscribed, which its own first messages show.
+    debug_ = Spawn({"weston-debug", "proto", "-o", (folder_ / "proto.txt").string()}, ClientEnvironment());
+    return WaitUntil([&] { return !Protocol().empty(); }, kPatience);
+  }
+
+  void End() {
+    Stop(debug_);
+    Stop(weston_);
+    debug_ = weston_ = Process{};
+  }
+
+  std::string Socket() const { return "wayland-vorna"; }
+  std::string RuntimeDir() const { return (folder_ / "runtime").string(); }
+  // What a client needs to reach this compositor.
+  std::map<std::string, std::string> ClientVariables() const {
+    std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", RuntimeDir()},
+                                                 {"WAYLAND_DISPLAY", Socket()}};
+    if (!XDisplay().empty()) variables["DISPLAY"] = XDisplay();
+    return variables;
+  }
+  std::vector<std::string> ClientEnvironment() const {
+    std::vector<std::string> environment{
+        "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    for (const auto& [name, value] : ClientVariables()) environment.push_back(name + "=" + value);
+    return environment;
+  }
+  // The X display on which weston waits for X clients (":N"); empty without Xwayland.
+  std::string XDisplay() const {
+    const std::string log = Log();
+    const std::string mark = "xserver listening on display ";
+    const std::size_t at = log.find(mark);
+    if (at == std::string::npos) return "";
+    return log.substr(at + mark.size(), log.find('\n', at) - at - mark.size());
+  }
+  // Whether weston started Xwayland, by its log.
+  bool XwaylandStarted() const { return Log().find("Spawned Xwayland server") != std::string::npos; }
+  pid_t Pid() const { return weston_.pid; }
+  std::string Log() const { return Read(folder_ / "weston.log"); }
+  std::string Protocol() const { return Read(folder_ / "proto.txt"); }
+
+ private:
+  static std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  std::filesystem::path folder_;
+  Process weston_;
+  Process debug_;
+};
+
 }  // namespace test_support

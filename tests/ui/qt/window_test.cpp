@@ -460,6 +460,16 @@ QAbstractButton* ButtonWithText(QMessageBox& box, const QString& text) {
   return nullptr;
 }
 
+// A box's frame: a title and a close button, nothing to minimise or maximise.
+void ExpectBoxFrame(const QMessageBox& box) {
+  const Qt::WindowFlags flags = box.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 TEST_F(QtWindowTest, ErrorReportShowsTheTextWithOkAndAbort) {
   ShowAndActivate();
   const std::string text =
@@ -497,7 +507,8 @@ TEST_F(QtWindowTest, ErrorReportShowsTheTextWithOkAndAbort) {
           EXPECT_EQ(ButtonTexts(box), (QStringList{"&OK", "Abort"}));
           EXPECT_EQ(box.defaultButton(), ButtonWithText(box, "&OK"));
           EXPECT_EQ(box.escapeButton(), ButtonWithText(box, "&OK"));
-          EXPECT_EQ(box.parentWidget(), Window());  // owned by the active window
+          EXPECT_EQ(box.parentWidget(), Window());  // owned by the window, which is the active one
+          ExpectBoxFrame(box);
           EXPECT_TRUE(box.isModal());
         },
         c.answer);
@@ -514,23 +525,29 @@ TEST_F(QtWindowTest, ErrorReportTextIsNeverReadAsMarkup) {
   EXPECT_EQ(toolkit_->ShowErrorReport(text), ui::ReportAnswer::Ok);
 }
 
+// Before the window shows (Autostart with the game missing) the box stands alone; once the window
+// is on the screen the box is transient for it, so that a compositor places it over the window.
 TEST_F(QtWindowTest, ErrorBoxHasTheCaptionTheTextAndOneOkButton) {
-  toolkit_->ShowWindow();
-  bool inspected = false;
-  AnswerNextBox(
-      [&](QMessageBox& box) {
-        inspected = true;
-        EXPECT_EQ(box.windowTitle(), "Vorna Launcher");
-        EXPECT_EQ(box.text(), "File vorna.exe not found!");
-        EXPECT_EQ(box.icon(), QMessageBox::Critical);
-        EXPECT_EQ(box.textFormat(), Qt::PlainText);
-        EXPECT_EQ(box.buttons().size(), 1);
-        EXPECT_EQ(box.parentWidget(), nullptr);  // owned by no window
-        EXPECT_TRUE(box.isModal());
-      },
-      [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-  toolkit_->ShowErrorBox("File vorna.exe not found!", "Vorna Launcher");
-  EXPECT_TRUE(inspected);
+  for (const bool window_shown : {false, true}) {
+    SCOPED_TRACE(window_shown ? "window shown" : "before the window shows");
+    if (window_shown) toolkit_->ShowWindow();
+    bool inspected = false;
+    AnswerNextBox(
+        [&](QMessageBox& box) {
+          inspected = true;
+          EXPECT_EQ(box.windowTitle(), "Vorna Launcher");
+          EXPECT_EQ(box.text(), "File vorna.exe not found!");
+          EXPECT_EQ(box.icon(), QMessageBox::Critical);
+          EXPECT_EQ(box.textFormat(), Qt::PlainText);
+          EXPECT_EQ(box.buttons().size(), 1);
+          EXPECT_EQ(box.parentWidget(), window_shown ? Window() : nullptr);
+          ExpectBoxFrame(box);
+          EXPECT_TRUE(box.isModal());
+        },
+        [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    toolkit_->ShowErrorBox("File vorna.exe not found!", "Vorna Launcher");
+    EXPECT_TRUE(inspected);
+  }
 }
 
 // A row's expectation, passed down by QtDesktopTest below; none in a plain run.
@@ -646,6 +663,7 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     const char* pixel_ratio;
     bool designed_size;
     const char* tests;
+    int wayland_scale = 0;  // on the test's own weston at this output scale; 0: not on Wayland
   };
   const char* const kCheck = "QtWindowTest.EveryTextFitsAndEverySettingControlLiesInItsGroup";
   const Row rows[] = {
@@ -668,6 +686,9 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
        "1",
        true,
        kCheck},
+      // Natively on Wayland: the output's scale is Qt's pixel ratio and the buffer's scale.
+      {"Wayland, output scale 1", nullptr, {}, "1", false, kCheck, 1},
+      {"Wayland, output scale 2", nullptr, {}, "2", false, kCheck, 2},
   };
 
   test_support::TempFolder folder;
@@ -689,6 +710,8 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
                                                   "XDG_CURRENT_DESKTOP",
                                                   "XDG_CONFIG_HOME",
                                                   "DISPLAY",
+                                                  "WAYLAND_DISPLAY",
+                                                  "XDG_SESSION_TYPE",
                                                   "VORNA_TEST_PIXEL_RATIO",
                                                   "VORNA_TEST_FONT_POINTS",
                                                   "VORNA_TEST_DESIGNED_SIZE"};
@@ -719,6 +742,14 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
       const std::size_t size_at = font.find(',') + 1;
       variables["VORNA_TEST_FONT_POINTS"] = font.substr(size_at, font.find(',', size_at) - size_at);
     }
+    test_support::Compositor compositor;
+    if (row.wayland_scale > 0) {
+      ASSERT_TRUE(
+          compositor.Start(folder / ("weston" + std::to_string(row_number)), {.scale = row.wayland_scale}))
+          << compositor.Log();
+      for (const auto& [name, value] : compositor.ClientVariables()) variables[name] = value;
+      variables["QT_QPA_PLATFORM"] = "wayland";
+    }
     for (const auto& [name, value] : row.environment) variables[name] = value;
     std::vector<std::string> environment;
     for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
@@ -730,6 +761,13 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.exit_code, 0) << report;
     EXPECT_NE(report.find(std::string("[       OK ] ") + kCheck), std::string::npos) << report;
+    if (row.wayland_scale > 0) {
+      EXPECT_NE(compositor.Protocol().find("set_app_id(\"vorna-launcher\")"), std::string::npos)
+          << "not a native Wayland window";
+      EXPECT_NE(compositor.Protocol().find("set_buffer_scale(" + std::to_string(row.wayland_scale) + ")"),
+                std::string::npos);
+    }
+    compositor.End();
   }
   x_server.End();
 }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -216,6 +218,80 @@ TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(watch_->Pump([&] { return !launcher_->Running(); }));
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
+}
+
+// Variables of this test process, which the launcher it starts inherits, put back as they were.
+class ScopedVariables {
+ public:
+  ScopedVariables(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> variables) {
+    for (const auto& [name, value] : variables) {
+      std::wstring saved(32768, L'\0');
+      SetLastError(ERROR_SUCCESS);
+      const DWORD length = GetEnvironmentVariableW(name, saved.data(), static_cast<DWORD>(saved.size()));
+      const bool was_set = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+      saved.resize(length);
+      saved_.push_back({name, was_set ? std::optional<std::wstring>(saved) : std::nullopt});
+      SetEnvironmentVariableW(name, value);
+    }
+  }
+  ScopedVariables(const ScopedVariables&) = delete;
+  ScopedVariables& operator=(const ScopedVariables&) = delete;
+  ~ScopedVariables() {
+    for (const auto& [name, value] : saved_)
+      SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
+};
+
+// VORNA_SHOW_LAUNCHER=1 skips Autostart for one run where Shift cannot be asked (wine, Proton) as
+// well as where it can; the game does not get the variable, and gets the rest of the environment.
+TEST_F(AutostartTest, ShowLauncherVariableOpensTheWindowAndDoesNotReachTheGame) {
+  folder_.AddStubGame();
+  const std::string settings = SettingsText({"Autostart=1"});
+  WriteBytes(folder_.Settings(), settings);
+  {
+    const ScopedVariables variables{{L"VORNA_SHOW_LAUNCHER", L"1"},
+                                    {L"VORNA_TEST_KEPT", L"kept for the game"}};
+    StartWatched();
+  }
+  window_ = WaitForVisible(L"TVornaForm");
+  ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
+  EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED) << "Autostart stays set";
+  EXPECT_FALSE(std::filesystem::exists(folder_.GameReport())) << "the game was started";
+  EXPECT_EQ(ReadBytes(folder_.Settings()), settings) << "stored before the window closed";
+
+  Click(Control("Button1"));
+  EXPECT_TRUE(watch_->Pump([&] { return !launcher_->Running(); }));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  const std::optional<std::string> game_bytes = test_support::WaitForBytes(folder_.GameReport());
+  ASSERT_TRUE(game_bytes) << "no game started";
+  const stub::Report game = stub::ReadReport(*game_bytes);
+  ASSERT_TRUE(game.complete);
+  EXPECT_EQ(game.Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
+  EXPECT_EQ(game.Variable("VORNA_TEST_KEPT"), "kept for the game");
+}
+
+// Any other value, an empty one included, asks for nothing: Autostart runs and makes no window.
+TEST_F(AutostartTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItIs) {
+  folder_.AddStubGame();
+  for (const wchar_t* value : {L"0", L""}) {
+    SCOPED_TRACE(Utf8(std::wstring(L"VORNA_SHOW_LAUNCHER=\"") + value + L"\""));
+    std::filesystem::remove(folder_.GameReport());
+    WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
+    {
+      const ScopedVariables variables{{L"VORNA_SHOW_LAUNCHER", value}};
+      StartWatched();
+    }
+    ASSERT_TRUE(watch_->Pump([&] { return !launcher_->Running(); })) << "the launcher did not end";
+    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    const std::optional<std::string> game_bytes = test_support::WaitForBytes(folder_.GameReport());
+    ASSERT_TRUE(game_bytes) << "no game started";
+    EXPECT_EQ(stub::ReadReport(*game_bytes).Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
+    if (kInstantAutostart)
+      EXPECT_TRUE(watch_->Windows().empty()) << "windows made: " << Joined(watch_->Classes());
+  }
 }
 
 }  // namespace
