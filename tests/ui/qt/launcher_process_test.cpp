@@ -493,7 +493,7 @@ class WaylandSessionTest : public LauncherProcessTest {
 // Autostart on a Wayland session whose compositor starts Xwayland on demand: the game starts as
 // always, and the launcher asks no X server about Shift, so Xwayland is never started.
 TEST_F(WaylandSessionTest, AutostartStartsTheGameAndNoXServer) {
-  ASSERT_NO_FATAL_FAILURE(StartCompositor({.xwayland = true}));
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({.xwayland = true, .x_display = {}}));
   ASSERT_FALSE(compositor_.XDisplay().empty());
   AddModule();
   AddGame();

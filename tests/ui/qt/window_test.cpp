@@ -744,8 +744,8 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     }
     test_support::Compositor compositor;
     if (row.wayland_scale > 0) {
-      ASSERT_TRUE(
-          compositor.Start(folder / ("weston" + std::to_string(row_number)), {.scale = row.wayland_scale}))
+      ASSERT_TRUE(compositor.Start(folder / ("weston" + std::to_string(row_number)),
+                                   {.scale = row.wayland_scale, .x_display = {}}))
           << compositor.Log();
       for (const auto& [name, value] : compositor.ClientVariables()) variables[name] = value;
       variables["QT_QPA_PLATFORM"] = "wayland";
