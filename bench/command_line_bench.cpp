@@ -8,6 +8,7 @@
 #include "launch/arguments.h"
 #include "launch/command_line.h"
 #include "launch/locations.h"
+#include "launch/product.h"
 #include "launch/settings.h"
 
 namespace {

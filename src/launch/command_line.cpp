@@ -2,6 +2,7 @@
 
 #include "launch/error.h"
 #include "launch/locations.h"
+#include "launch/product.h"
 
 namespace launch {
 

@@ -9,7 +9,6 @@
 
 namespace launch {
 
-inline constexpr std::string_view kGameFileName = "vorna.exe";
 inline constexpr std::string_view kSettingsExtension = ".ini";
 
 // The part of a raw command line after the program name, unparsed (the pass-through arguments).

@@ -2,6 +2,7 @@
 
 #include "launch/command_line.h"
 #include "launch/locations.h"
+#include "launch/product.h"
 #include "system/process.h"
 #include "ui/settings_io.h"
 
@@ -33,7 +34,7 @@ void TVornaForm::Button1Click() { RunWork(); }
 void TVornaForm::RunWork() {
   const std::string game_path = ExeDir + std::string(launch::kGameFileName);
   if (!host_.FileExists(game_path)) {
-    ShowBoxWithWindowDisabled("File vorna.exe not found!");
+    ShowBoxWithWindowDisabled("File " + std::string(launch::kGameFileName) + " not found!");
     return;
   }
   GetRunParams();
@@ -67,7 +68,7 @@ void TVornaForm::WriteSettings() { ui::WriteSettings(view_, SettingsPath()); }
 
 void TVornaForm::ShowBoxWithWindowDisabled(const std::string& text) {
   if (view_.Enabled()) view_.SetEnabled(false);
-  host_.ShowErrorBox(text, std::string(kMessageCaption));
+  host_.ShowErrorBox(text, std::string(launch::kMessageCaption));
   if (!view_.Enabled()) view_.SetEnabled(true);
 }
 

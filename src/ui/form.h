@@ -11,9 +11,6 @@
 
 namespace ui {
 
-// The caption of the launcher's own message boxes.
-inline constexpr std::string_view kMessageCaption = "Vorna Launcher";
-
 // What closing the window does after the close handler; the main window is always closed with Free,
 // which ends the program.
 enum class CloseAction { None, Hide, Free, Minimize };

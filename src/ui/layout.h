@@ -15,7 +15,6 @@
 
 namespace ui {
 
-inline constexpr std::string_view kWindowTitle = "Vorna Launcher";
 // The screen DPI the design was made for.
 inline constexpr int kDesignDpi = 96;
 inline constexpr std::string_view kWindowClass = "TVornaForm";

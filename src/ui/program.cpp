@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "launch/product.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -113,7 +114,7 @@ class Frame : public WindowEvents {
 }  // namespace
 
 int RunProgram(Toolkit& toolkit, Host& host) {
-  if (!host.IsFirstInstance(std::string(kInstanceName))) {
+  if (!host.IsFirstInstance(std::string(launch::kInstanceName))) {
     host.Beep();
     return 0;
   }

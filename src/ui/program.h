@@ -11,9 +11,6 @@
 
 namespace ui {
 
-// The machine-wide lock that only one launcher holds.
-inline constexpr std::string_view kInstanceName = "Vorna_Launcher_7700457";
-
 // The error report's text for an error whose message is `message`: the message with a full stop
 // appended unless it is empty or already ends with one, a blank line, then "Press OK to ignore and
 // risk data corruption." and "Press Abort to kill the program." on a line each; line breaks are

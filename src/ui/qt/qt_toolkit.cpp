@@ -31,6 +31,7 @@
 #include <thread>
 #include <utility>
 
+#include "launch/product.h"
 #include "launch/settings.h"
 #include "ui/layout.h"
 #include "ui/qt/interaction.h"
@@ -186,7 +187,7 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       events_(events) {
   setObjectName(ToQString(kWindowClass).mid(1));  // "VornaForm", the window's designer name
-  setWindowTitle(ToQString(kWindowTitle));
+  setWindowTitle(ToQString(launch::kWindowTitle));
 
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlLayout& c = kLayout[i];
@@ -434,9 +435,9 @@ void QtToolkit::Start() {
   // Qt's font database finds it done; fontconfig makes its first initialisation safe to race.
   const std::jthread fonts([] { FcInit(); });
   application_ = std::make_unique<QApplication>(argc_, argv_.data());
-  QApplication::setApplicationName(QStringLiteral("vorna-launcher"));
-  QApplication::setApplicationDisplayName(ToQString(kWindowTitle));
-  QGuiApplication::setDesktopFileName(QStringLiteral("vorna-launcher"));
+  QApplication::setApplicationName(ToQString(launch::kDesktopName));
+  QApplication::setApplicationDisplayName(ToQString(launch::kWindowTitle));
+  QGuiApplication::setDesktopFileName(ToQString(launch::kDesktopName));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(std::make_unique<LauncherStyle>().release());  // the application owns its style
   // The icon is left to the event loop's first pass: adding its files decodes all four images (and
@@ -479,7 +480,7 @@ void QtToolkit::Quit() {
 }
 
 ReportAnswer QtToolkit::ShowErrorReport(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, ToQString(kWindowTitle), QString::fromStdString(text),
+  QMessageBox box(QMessageBox::Critical, ToQString(launch::kWindowTitle), QString::fromStdString(text),
                   QMessageBox::NoButton);
   PrepareBox(box, BoxOwner());
   QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);

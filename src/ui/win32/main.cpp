@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "launch/product.h"
 #include "ui/deferred_toolkit.h"
-#include "ui/layout.h"
 #include "ui/program.h"
 #include "ui/system_host.h"
 #include "ui/win32/win32_toolkit.h"
@@ -22,7 +22,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     return ui::RunProgram(*toolkit, host);
   } catch (const std::exception& error) {
     // The window could not be made: nothing to go on with, but the user learns why.
-    toolkit->ShowErrorBox(error.what(), std::string(ui::kWindowTitle));
+    toolkit->ShowErrorBox(error.what(), std::string(launch::kWindowTitle));
     return 0;
   }
 }

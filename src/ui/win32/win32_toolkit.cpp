@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "launch/product.h"
 #include "system/win32/utf16.h"
 #include "ui/layout.h"
 #include "ui/win32/error_report.h"
@@ -15,7 +16,7 @@ namespace ui {
 Win32Toolkit::Win32Toolkit(HINSTANCE instance, int show_command, std::unique_ptr<Annotations> annotations)
     : instance_(instance),
       show_command_(show_command),
-      title_(sys::ToUtf16(kWindowTitle)),
+      title_(sys::ToUtf16(launch::kWindowTitle)),
       annotations_(std::move(annotations)) {}
 
 Win32Toolkit::~Win32Toolkit() {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "launch/product.h"
 #include "system/win32/utf16.h"
 
 namespace ui {
@@ -242,7 +243,7 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, 
   try {
     return self->OnMessage(message, wparam, lparam);
   } catch (const std::exception& error) {
-    MessageBoxW(nullptr, sys::ToUtf16(error.what()).c_str(), sys::ToUtf16(kWindowTitle).c_str(),
+    MessageBoxW(nullptr, sys::ToUtf16(error.what()).c_str(), sys::ToUtf16(launch::kWindowTitle).c_str(),
                 MB_ICONERROR | MB_OK);
   } catch (...) {
   }
