@@ -1,5 +1,6 @@
 #include "ui/win32/driver.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -37,8 +38,48 @@ fs::path BuildPath(const char* posix_path) {
   return fs::path(path);
 }
 
-fs::path LauncherExe() { return BuildPath(VORNA_LAUNCHER_EXE); }
+fs::path TwinExe() { return BuildPath(VORNA_LAUNCHER_EXE); }
+fs::path ShippedExe() { return BuildPath(VORNA_SHIPPED_EXE); }
+
+fs::path LauncherExe() {
+  const char* chosen = std::getenv("VORNA_LAUNCHER_UNDER_TEST");
+  return chosen && *chosen ? BuildPath(chosen) : TwinExe();
+}
+
 fs::path StubGameExe() { return BuildPath(VORNA_STUB_GAME_EXE); }
+
+const std::optional<std::string>& WhyNo32BitPrograms() {
+  static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+    std::string why;
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+      why = "the system has no 32-bit side (no SysWOW64 folder)";
+    } else {
+      constexpr DWORD kAsked = 7;
+      const fs::path interpreter = fs::path(folder) / L"cmd.exe";
+      try {
+        const Process probe(interpreter, L"/c exit " + std::to_wstring(kAsked), folder);
+        const std::optional<DWORD> code = probe.WaitForExit();
+        if (code == kAsked) return std::nullopt;
+        why = Utf8(interpreter.wstring()) + (code ? " ended with exit code " + std::to_string(*code) +
+                                                        " instead of " + std::to_string(kAsked)
+                                                  : " did not end");
+      } catch (const std::runtime_error& error) {
+        why = error.what();
+      }
+    }
+    if (const char* emulator = std::getenv("VORNA_NO_I386_EMULATOR"); emulator && *emulator)
+      why += std::string("; ") + emulator;
+    return why;
+  }();
+  return reason;
+}
+
+bool Is32BitProgram(const fs::path& program) {
+  DWORD kind = 0;
+  return GetBinaryTypeW(program.c_str(), &kind) && kind == SCS_32BIT_BINARY;
+}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   return test_support::WaitUntil(condition, limit);
@@ -68,14 +109,14 @@ std::string SettingsText(const std::vector<std::string>& changed) {
   return text;
 }
 
-LauncherFolder::LauncherFolder() {
+LauncherFolder::LauncherFolder(const fs::path& launcher) {
   std::random_device random;
   std::wostringstream name;
   name << L"vorna-\u00e4-" << std::hex << random() << random();
   root_ = fs::temp_directory_path() / name.str();
   folder_ = root_ / L"launcher folder";
   fs::create_directories(folder_);
-  fs::copy_file(LauncherExe(), Launcher());
+  fs::copy_file(launcher, Launcher());
 }
 
 LauncherFolder::~LauncherFolder() {
@@ -98,8 +139,11 @@ Process::Process(const fs::path& program, std::wstring_view arguments, const fs:
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
-                      suspended ? CREATE_SUSPENDED : 0, nullptr, start_folder.c_str(), &startup, &info))
-    throw std::runtime_error("cannot start " + Utf8(program.wstring()));
+                      suspended ? CREATE_SUSPENDED : 0, nullptr, start_folder.c_str(), &startup, &info)) {
+    const DWORD error = GetLastError();
+    throw std::runtime_error("cannot start " + Utf8(program.wstring()) + " (error " + std::to_string(error) +
+                             ")");
+  }
   thread_ = info.hThread;
   process_ = info.hProcess;
   id_ = info.dwProcessId;

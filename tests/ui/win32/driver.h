@@ -21,8 +21,23 @@ std::string Utf8(std::wstring_view wide);
 
 // A path of the build (POSIX, as CMake wrote it) as the Windows programs see it under wine.
 fs::path BuildPath(const char* posix_path);
+// The launcher.exe of the shipping configuration built for x86_64 (the win64 build's sub-build).
+fs::path TwinExe();
+// The 32-bit launcher.exe that players get (the win32 preset's).
+fs::path ShippedExe();
+// The launcher the end-to-end tests start: the file named by the environment variable
+// VORNA_LAUNCHER_UNDER_TEST (a path of the build, as CMake writes it) when it is set and not empty,
+// else TwinExe().
 fs::path LauncherExe();
 fs::path StubGameExe();
+
+// Why this system cannot run 32-bit Windows programs; nullopt when it can. Asked once a process:
+// the system's own 32-bit command interpreter must start and end with the exit code it is given.
+// The reason includes VORNA_NO_I386_EMULATOR, set by tools/with-i386-emulator when it could not
+// register the emulator.
+const std::optional<std::string>& WhyNo32BitPrograms();
+// Whether `program` is a 32-bit Windows program.
+bool Is32BitProgram(const fs::path& program);
 
 // test_support::WaitUntil with the limit that the window tests use unless they say otherwise.
 bool WaitFor(const std::function<bool()>& condition,
@@ -35,10 +50,10 @@ void WriteBytes(const fs::path& path, std::string_view bytes);
 std::string SettingsText(const std::vector<std::string>& changed = {});
 
 // A launcher folder: a fresh folder (with a blank and a non-ASCII letter in its path) holding a copy
-// of launcher.exe and, when asked, a "vorna.exe"; removed with its content at the end.
+// of `launcher` as launcher.exe and, when asked, a "vorna.exe"; removed with its content at the end.
 class LauncherFolder {
  public:
-  LauncherFolder();
+  explicit LauncherFolder(const fs::path& launcher = LauncherExe());
   LauncherFolder(const LauncherFolder&) = delete;
   LauncherFolder& operator=(const LauncherFolder&) = delete;
   ~LauncherFolder();
@@ -61,8 +76,8 @@ class LauncherFolder {
 class Process {
  public:
   // Starts `program` with the command line "\"program\" arguments" in `start_folder`; `suspended`:
-  // before its first instruction, until Resume(). Throws std::runtime_error when it cannot be
-  // started.
+  // before its first instruction, until Resume(). Throws std::runtime_error (naming the program and
+  // the system's error number) when it cannot be started.
   Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder,
           bool suspended = false);
   Process(const Process&) = delete;

@@ -103,14 +103,15 @@ TEST_F(FocusTest, TheFocusedControlKeepsTheFocusAndTheWindowIsActiveAgain) {
     Start();
     ASSERT_TRUE(WaitFor([&] { return IsActive(); })) << "the window is not active at start";
     // Away from the first control, which the window would give the focus to by defaul
-    ASSERT_TRUE(TabTo("ComboBox3"));
+    ASSERT_TRUE(TabTo("ComboBox3")) << "the focus stays on " << FocusName();
 
     interruption.act();
     EXPECT_TRUE(WaitFor([&] { return IsActive(); })) << "the window is not active again";
-    EXPECT_TRUE(WaitFor([&] { return FocusIsOn("ComboBox3"); })) << "the focus moved";
+    EXPECT_TRUE(WaitFor([&] { return FocusIsOn("ComboBox3"); })) << "the focus moved to " << FocusName();
     // And what was taken after the interruption is what a later one gives back.
     MinimiseAndRestore();
-    EXPECT_TRUE(WaitFor([&] { return FocusIsOn("ComboBox3"); })) << "the focus moved after a restore";
+    EXPECT_TRUE(WaitFor([&] { return FocusIsOn("ComboBox3"); }))
+        << "the focus moved to " << FocusName() << " after a restore";
 
     PostMessageW(window_, WM_CLOSE, 0, 0);
     EXPECT_EQ(launcher_->WaitForExit(), 0u);

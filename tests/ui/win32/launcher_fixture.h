@@ -23,6 +23,15 @@ inline constexpr std::wstring_view kReportTail =
 
 class LauncherTest : public ::testing::Test {
  protected:
+  // The 32-bit launcher needs a system that runs 32-bit programs; where there is none, each test
+  // says so instead of failing for what the launcher never got to do.
+  void SetUp() override {
+    if (Is32BitProgram(folder_.Launcher())) {
+      if (const std::optional<std::string>& why = WhyNo32BitPrograms())
+        GTEST_SKIP() << "the 32-bit launcher cannot run here: " << *why;
+    }
+  }
+
   // Starts the launcher (from outside its folder) and waits for its window.
   void Start(std::wstring_view arguments = {}) {
     StartProcessOnly(arguments);
@@ -54,20 +63,43 @@ class LauncherTest : public ::testing::Test {
     Click(button);
     return WaitFor([box] { return !IsWindow(box) || !IsWindowVisible(box); });
   }
+  // The control of the window that has the focus or holds it (a list holds its text field's);
+  // null when the focus is not in the window. A list that gets the focus hands it on to its text
+  // field: the control stays the same through that.
+  HWND FocusedControl() const {
+    for (HWND window = FocusOf(window_); window; window = GetParent(window))
+      if (GetParent(window) == window_) return window;
+    return nullptr;
+  }
   // Whether the focus is on the control named `name` (or inside it: a list's text field).
   bool FocusIsOn(std::string_view name) const {
-    HWND focus = FocusOf(window_);
-    HWND control = Control(name);
-    return focus && (focus == control || IsChild(control, focus));
+    HWND control = FocusedControl();
+    return control && control == Control(name);
+  }
+  // Where the focus is, for a failure's message: the name of the control that has it, else
+  // "nowhere in the window".
+  std::string FocusName() const {
+    HWND control = FocusedControl();
+    for (std::string_view name : kControlNames)
+      if (control && control == Control(name)) return std::string(name);
+    return "nowhere in the window";
   }
 
   // Presses Tab until the focus is on the control named `name`; false when it never gets there.
+  // One Tab at a time, each once the one before has moved the focus to another control: a Tab
+  // pressed again while the first is still on its way would move the focus past the control (a
+  // slow launcher, an emulated one, shows that).
   bool TabTo(std::string_view name) const {
+    if (!WaitFor([this] { return FocusedControl() != nullptr; })) return false;
     for (std::size_t i = 0; i <= std::size(kControlNames); ++i) {
       if (FocusIsOn(name)) return true;
-      HWND focus = FocusOf(window_);
-      PressKey(focus ? focus : window_, VK_TAB);
-      WaitFor([&] { return FocusOf(window_) != focus; }, std::chrono::seconds(5));
+      HWND control = FocusedControl();
+      PressKey(FocusOf(window_), VK_TAB);
+      if (!WaitFor([&] {
+            HWND now = FocusedControl();
+            return now && now != control;
+          }))
+        return false;
     }
     return FocusIsOn(name);
   }

@@ -1,6 +1,6 @@
-// The shipping files as the system reads them: the 32-bit launcher.exe that players get and the
-// x86_64 file of the same configuration that the window tests run. Header (machine, subsystem,
-// address-space protections, imports, symbols) and resources (version record, manifest, icon group).
+// The shipping files as the system reads them: the 32-bit launcher.exe that players get and its
+// x86_64 twin of the same configuration. Header (machine, subsystem, address-space protections,
+// imports, symbols) and resources (version record, manifest, icon group).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,9 +23,8 @@ struct ShippingFile {
 };
 
 const ShippingFile kShippingFiles[] = {
-    {"Shipped32Bit", [] { return BuildPath(VORNA_SHIPPED_EXE); }, IMAGE_FILE_MACHINE_I386,
-     IMAGE_NT_OPTIONAL_HDR32_MAGIC},
-    {"Tested64Bit", LauncherExe, IMAGE_FILE_MACHINE_AMD64, IMAGE_NT_OPTIONAL_HDR64_MAGIC},
+    {"Shipped32Bit", ShippedExe, IMAGE_FILE_MACHINE_I386, IMAGE_NT_OPTIONAL_HDR32_MAGIC},
+    {"Tested64Bit", TwinExe, IMAGE_FILE_MACHINE_AMD64, IMAGE_NT_OPTIONAL_HDR64_MAGIC},
 };
 
 void PrintTo(const ShippingFile& file, std::ostream* out) { *out << file.name; }

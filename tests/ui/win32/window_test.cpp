@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "launch/settings.h"
 #include "ui/win32/launcher_fixture.h"
@@ -197,11 +199,8 @@ class LauncherMeasure {
   std::wstring text_;
 };
 
-// The pixels of `control` as the screen shows them, freshly painted.
-std::vector<COLORREF> Pixels(HWND control) {
-  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT rect{};
-  GetWindowRect(control, &rect);
+// The pixels of `rect` (in screen coordinates) as the screen shows them.
+std::vector<COLORREF> ScreenPixels(const RECT& rect) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   std::vector<COLORREF> pixels;
@@ -222,6 +221,25 @@ std::vector<COLORREF> Pixels(HWND control) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+void Repaint(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// The pixels of `control` as the screen shows them, freshly painted.
+std::vector<COLORREF> Pixels(HWND control) {
+  Repaint(control);
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  return ScreenPixels(rect);
+}
+
+RECT ClientRectOnScreen(HWND window) {
+  RECT rect{};
+  GetClientRect(window, &rect);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
 }
 
 struct WindowTexts {
@@ -364,6 +382,69 @@ TEST_F(LauncherWindowTest, AtEveryScreenDpiTheWindowReadsAsAt96) {
     }
   }
   EXPECT_NE(check_boxes_at96[true], check_boxes_at96[false]) << "the visual style was not switched on";
+}
+
+// Where a capture differs from the one expected, for a failure's message.
+std::string Difference(const std::vector<COLORREF>& pixels, const std::vector<COLORREF>& expected,
+                       int width) {
+  if (pixels.size() != expected.size())
+    return std::to_string(pixels.size()) + " pixels instead of " + std::to_string(expected.size());
+  std::size_t count = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i] != expected[i] && count++ == 0) first = i;
+  std::ostringstream text;
+  text << count << " pixel(s) differ, the first at (" << first % static_cast<std::size_t>(width) << ", "
+       << first / static_cast<std::size_t>(width) << "): 0x" << std::hex << pixels[first] << " instead of 0x"
+       << expected[first];
+  return text.str();
+}
+
+// The 32-bit shipping file against its x86_64 twin: started in turn on the same screen, each with
+// a fresh settings file, the two windows show the same pixels at 96 DPI, under the classic look and
+// under wine's light style. Only a run against another file than the twin has anything to compare.
+using ShippingTwinTest = LauncherTest;
+
+TEST_F(ShippingTwinTest, WindowAt96DpiShowsTheTwinsPixels) {
+  if (fs::equivalent(LauncherExe(), TwinExe())) GTEST_SKIP() << "the launcher under test is the twin itself";
+  for (const bool themed : {false, true}) {
+    SCOPED_TRACE(themed ? "wine's light style" : "the classic look");
+    const ScreenLookScope look({96, themed});
+    // Away from every control, so that none is drawn hot and no tooltip shows.
+    SetCursorPos(0, 0);
+
+    // The twin's window once painted: the screen shows it the same twice in a row, and not as one
+    // plain colour.
+    std::vector<COLORREF> twin_pixels;
+    {
+      const LauncherFolder twin_folder(TwinExe());
+      const Process twin(twin_folder.Launcher(), L"", twin_folder.Outside());
+      HWND twin_window = WaitForWindow(twin.Id(), L"TVornaForm");
+      ASSERT_NE(twin_window, nullptr) << "the twin's window did not appear";
+      Repaint(twin_window);
+      std::vector<COLORREF> previous;
+      ASSERT_TRUE(WaitFor([&] {
+        previous = std::exchange(twin_pixels, ScreenPixels(ClientRectOnScreen(twin_window)));
+        return !twin_pixels.empty() && twin_pixels == previous &&
+               std::count(twin_pixels.begin(), twin_pixels.end(), twin_pixels.front()) <
+                   static_cast<std::ptrdiff_t>(twin_pixels.size());
+      })) << "the twin's window was not drawn";
+      PostMessageW(twin_window, WM_CLOSE, 0, 0);
+      ASSERT_EQ(twin.WaitForExit(), 0u);
+    }
+
+    std::filesystem::remove(folder_.Settings());
+    Start();
+    Repaint(window_);
+    const RECT client = ClientRectOnScreen(window_);
+    std::vector<COLORREF> pixels;
+    EXPECT_TRUE(WaitFor([&] {
+      pixels = ScreenPixels(client);
+      return pixels == twin_pixels;
+    })) << Difference(pixels, twin_pixels, client.right - client.left);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  }
 }
 
 TEST_F(LauncherWindowTest, ListsOfferTheChoicesInOrderEightAtATime) {
