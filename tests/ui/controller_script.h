@@ -5,8 +5,8 @@
 // NAME exists beside the script. After the last line the controller stays at rest.
 //
 // It walks the whole tab order and back (d-pad and stick, a stick push held over two readings),
-// toggles Windowed with A, opens the Resolution list with A, takes the next entry with down and A,
-// and presses Start.
+// toggles Windowed with A, opens the Resolution list with A, moves to the next entry and closes it
+// with B (no change), opens it again and takes the next entry with down and A, and presses Start.
 #pragma once
 
 #include <string_view>
@@ -39,6 +39,9 @@ inline constexpr std::string_view kScript =
     "b\n-\n"                                // nothing
     "down\n-\ndown\n-\ndown\n-\ndown\n-\n"  // ComboBox1
     "a\n-\n"                                // its drop-down opens
+    "down\n-\n"                             // the second entry
+    "b\n-\n"                                // closed without a change
+    "a\n-\n"                                // open again, on the first entry still
     "down\n-\n"                             // the second entry
     "a\n-\n"                                // taken, the drop-down closed
     "start\n-\n";                           // Launch
