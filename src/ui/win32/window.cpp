@@ -181,13 +181,15 @@ void Win32Window::ReadController() {
     ~Done() { flag = false; }
   } done{reading_controller_};
 
+  // A drop-down that B closed has closed by now (the key's last messages come before a timer's).
+  restore_on_close_ = false;
   const std::optional<ControllerReading> reading = controller_.Read();
   const auto window_state = [this] {
     ControllerWindowState state;
     state.active = GetActiveWindow() == hwnd_;
     state.box_shown = !IsWindowEnabled(hwnd_);  // each box of the launcher disables the window
+    HWND focus = GetFocus();
     for (std::size_t i = 0; i < kLayout.size(); ++i) {
-      HWND focus = GetFocus();
       if (kLayout[i].kind == ControlKind::ComboBox && focus &&
           (focus == controls_[i] || IsChild(controls_[i], focus))) {
         state.focus_on_list = true;
@@ -211,7 +213,8 @@ void Win32Window::DeliverKey(WindowKey key) {
     return;
   }
   const UINT virtual_key = VirtualKey(key);
-  // B in an open drop-down: closed without a change, whenever the list reports it closed.
+  // B in an open drop-down: closed without a change, when the list reports it closed (which may be
+  // only once the messages the key left waiting are handled).
   restore_on_close_ = key == WindowKey::Escape && opened_list_.list &&
                       SendMessageW(opened_list_.list, CB_GETDROPPEDSTATE, 0, 0);
   std::optional<ShiftDown> shift;
