@@ -1,5 +1,6 @@
 // The launcher window in Qt Widgets, built from kLayout, and the toolkit around it.
 #include <fontconfig/fontconfig.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +35,11 @@
 
 #include "launch/product.h"
 #include "launch/settings.h"
+#include "ui/controller.h"
 #include "ui/layout.h"
 #include "ui/qt/interaction.h"
 #include "ui/qt/module.h"
+#include "ui/qt/sdl_controller.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
 
@@ -111,6 +115,11 @@ class LauncherWindow final : public QWidget, public View {
   // QApplication::setFont) would clip the captions again: the window is measured and laid out anew
   // once the change has reached every control.
   void LayOutAgainLater();
+  // The controller, read on a timer while the window is active: its keys delivered as the
+  // keyboard's would be, to the control that has the focus (or the open drop-down).
+  void ReadController();
+  ControllerWindowState ControllerState(QComboBox** open_list) const;
+  void DeliverKey(WindowKey key);
 
   WindowEvents& events_;
   std::array<QWidget*, kLayout.size()> controls_{};
@@ -120,6 +129,10 @@ class LauncherWindow final : public QWidget, public View {
   bool frame_settled_ = false;
   bool laid_out_ = false;
   bool layout_pending_ = false;
+  QTimer controller_timer_;
+  SdlController controller_;
+  ControllerKeys controller_keys_;
+  bool reading_controller_ = false;  // a key being delivered may open a box whose loop reads again
 };
 
 // The Launch button. Enter on the focused button presses it, as Space does; the button is neither
@@ -259,11 +272,112 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
 
   ApplyLayout();
   laid_out_ = true;
+
+  controller_timer_.setInterval(static_cast<int>(kControllerPollInterval.count()));
+  QObject::connect(&controller_timer_, &QTimer::timeout, this,
+                   [this] { Guarded([this] { ReadController(); }); });
+}
+
+ControllerWindowState LauncherWindow::ControllerState(QComboBox** open_list) const {
+  ControllerWindowState state;
+  QWidget* popup = QApplication::activePopupWidget();
+  state.active =
+      isActiveWindow() || (popup && popup->parentWidget() && popup->parentWidget()->window() == this);
+  state.box_shown = QApplication::activeModalWidget() != nullptr || !isEnabled();
+  QWidget* focus = QApplication::focusWidget();
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].kind != ControlKind::ComboBox) continue;
+    auto* list = static_cast<QComboBox*>(controls_[i]);
+    // The drop-down is a popup window of the list's own (asking for it would make it).
+    if (popup && popup->parentWidget() == list) {
+      state.focus_on_list = state.list_open = true;
+      if (open_list) *open_list = list;
+    } else if (focus && (focus == list || list->isAncestorOf(focus))) {
+      state.focus_on_list = true;
+    }
+  }
+  return state;
+}
+
+void LauncherWindow::ReadController() {
+  if (reading_controller_) return;
+  reading_controller_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{reading_controller_};
+
+  const std::optional<ControllerReading> reading = controller_.Read();
+  const auto now =
+      std::chrono::duration_cast<ControllerClock>(std::chrono::steady_clock::now().time_since_epoch());
+  for (WindowKey key : controller_keys_.Read(reading, now, ControllerState(nullptr))) {
+    const ControllerWindowState state = ControllerState(nullptr);
+    if (!state.active || state.box_shown) break;  // an earlier key opened a box or ended the run
+    DeliverKey(key);
+  }
+}
+
+void LauncherWindow::DeliverKey(WindowKey key) {
+  if (key == WindowKey::Launch) {
+    events_.LaunchClicked();  // what the button's click does
+    return;
+  }
+  Qt::Key qt_key = Qt::Key_unknown;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  switch (key) {
+    case WindowKey::Tab:
+      qt_key = Qt::Key_Tab;
+      break;
+    case WindowKey::ShiftTab:
+      qt_key = Qt::Key_Backtab;  // what Qt makes of Shift+Tab
+      modifiers = Qt::ShiftModifier;
+      break;
+    case WindowKey::Space:
+      qt_key = Qt::Key_Space;
+      break;
+    case WindowKey::F4:
+      qt_key = Qt::Key_F4;
+      break;
+    case WindowKey::Up:
+      qt_key = Qt::Key_Up;
+      break;
+    case WindowKey::Down:
+      qt_key = Qt::Key_Down;
+      break;
+    case WindowKey::Enter:
+      qt_key = Qt::Key_Return;
+      break;
+    case WindowKey::Escape:
+      qt_key = Qt::Key_Escape;
+      break;
+    case WindowKey::Launch:
+      break;
+  }
+  // Press and release each to where the keyboard's would go at that moment: an open drop-down's
+  // entries, else the focused control.
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QComboBox* open_list = nullptr;
+    ControllerState(&open_list);
+    QWidget* target = open_list ? open_list->view() : QApplication::focusWidget();
+    if (!target || (target->window() != this && !open_list)) return;
+    const QString text = qt_key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent event(type, qt_key, modifiers, text);
+    QCoreApplication::sendEvent(target, &event);
+  }
 }
 
 bool LauncherWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   switch (event->type()) {
+    case QEvent::WindowActivate:
+      // The controller is read only while the window is active; SDL starts at the first reading,
+      // after the window was first mapped.
+      controller_timer_.start();
+      break;
+    case QEvent::WindowDeactivate:
+      // An open drop-down of the window's own leaves it active for the controller.
+      if (!ControllerState(nullptr).active) controller_timer_.stop();
+      break;
     case QEvent::FontChange:
     case QEvent::ApplicationFontChange:
     case QEvent::StyleChange:

@@ -26,6 +26,7 @@
 
 #include "system/host_services.h"
 #include "tools/stub_report.h"
+#include "ui/controller_script.h"
 #include "ui/qt/processes.h"
 
 #include "support/temp_folder.h"
@@ -205,6 +206,71 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
   EXPECT_EQ(ReadBytes(dir_ / "stderr.txt"), "");
+}
+
+// Autostart loads neither the window module nor a controller library, as the dynamic loader itself
+// reports what it loads. The same watch on a run with the window sees both (the test build of the
+// module links SDL for its virtual controller; the shipped module opens SDL once the window is up).
+TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) {
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(true));
+  const Ended autostart = Run({}, {{"LD_DEBUG", "files"}});
+  ASSERT_TRUE(autostart.ended);
+  EXPECT_EQ(autostart.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete);
+  const std::string loads = ReadBytes(dir_ / "stderr.txt");
+  EXPECT_NE(loads.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing";
+  EXPECT_EQ(loads.find("libvorna_qt.so"), std::string::npos);
+  EXPECT_EQ(loads.find("libSDL2"), std::string::npos);
+
+  WriteSettings(Ini(false));
+  fs::remove(dir_ / "stderr.txt");
+  Script("close\n");
+  const Ended window = Run({}, {{"LD_DEBUG", "files"}});
+  ASSERT_TRUE(window.ended);
+  const std::string window_loads = ReadBytes(dir_ / "stderr.txt");
+  EXPECT_NE(window_loads.find("libvorna_qt.so"), std::string::npos);
+  EXPECT_NE(window_loads.find("libSDL2"), std::string::npos);
+}
+
+// A game controller drives the real window: an SDL virtual controller plays the script of
+// controller_script.h through the window's own SDL. The focus walks the whole tab order and back,
+// Windowed is toggled, the second resolution taken from the opened list, and Start launches.
+TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAResolutionAndLaunches) {
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false));
+  WriteBytes(dir_ / "controller.script", std::string(controller_script::kScript));
+  WriteBytes(dir_ / "go", "");
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete) << ReadBytes(dir_ / "controller.log");
+  std::vector<std::string> expected_argv{(dir_ / "vorna.exe").string()};
+  std::istringstream arguments{std::string(controller_script::kGameArguments)};
+  for (std::string word; arguments >> word;) expected_argv.push_back(word);
+  EXPECT_EQ(game->argv, expected_argv);
+  std::string stored = Ini(false, "1680x1050");
+  stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
+  EXPECT_EQ(ReadBytes(Settings()), stored);
+
+  std::vector<std::string> walk;
+  std::istringstream log(ReadBytes(dir_ / "controller.log"));
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    std::string kind, index, focus;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, index, '\t');
+    std::getline(fields, focus, '\t');
+    if (kind == "reading" && (walk.empty() || walk.back() != focus)) walk.push_back(focus);
+  }
+  const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
+                                               std::end(controller_script::kFocusWalk));
+  EXPECT_EQ(walk, expected_walk);
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {

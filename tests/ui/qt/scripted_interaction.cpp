@@ -20,6 +20,13 @@
 // nine controls as name=value. A box for which the script has no answer, or a window step where a
 // box is expected, is written to the log as "error" and ends the process with exit code 3: the
 // test sees a failure, never a launcher that waits for ever.
+//
+// A controller: when "controller.script" lies beside the module (tests/ui/controller_script.h gives
+// its format), a virtual game controller (SDL's virtual joystick) is plugged in as soon as the
+// window has started SDL, and plays one line each time the window reads it. "controller.log"
+// receives "reading<TAB>N<TAB>FOCUS<TAB>LINE" for each line, FOCUS being the name of the control
+// that had the focus when the line was read.
+#include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include <QAbstractButton>
@@ -35,7 +42,10 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/qt/interaction.h"
 
@@ -86,8 +96,8 @@ class Script {
     return step;
   }
 
-  void Log(const std::string& line) {
-    std::ofstream log(folder_ + "interaction.log", std::ios::app | std::ios::binary);
+  void Log(const std::string& line, const char* file = "interaction.log") {
+    std::ofstream log(folder_ + file, std::ios::app | std::ios::binary);
     log << line << '\n';
   }
   [[noreturn]] void Fail(const std::string& why) {
@@ -153,6 +163,89 @@ QAbstractButton* ButtonWithText(QMessageBox& box, const QStringList& texts) {
   }
   return nullptr;
 }
+
+// The virtual controller and its script, read on the window's thread inside SDL's update.
+class VirtualController {
+ public:
+  static void PlugInOnceSdlRuns() {
+    if (!QFile::exists(QString::fromStdString(Script::Get().Folder() + "controller.script"))) return;
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+      QTimer::singleShot(20, qApp, PlugInOnceSdlRuns);
+      return;
+    }
+    static VirtualController controller;
+  }
+
+ private:
+  VirtualController() {
+    std::ifstream file(Script::Get().Folder() + "controller.script");
+    for (std::string line; std::getline(file, line);)
+      if (!line.empty()) lines_.push_back(line);
+    SDL_VirtualJoystickDesc description{};
+    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    description.naxes = SDL_CONTROLLER_AXIS_MAX;
+    description.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    description.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;  // the Xbox layout's, in SDL's order
+    description.button_mask = (1u << description.nbuttons) - 1;
+    description.name = "Vorna test controller";
+    description.userdata = this;
+    description.Update = [](void* self) { static_cast<VirtualController*>(self)->Update(); };
+    const int device = SDL_JoystickAttachVirtualEx(&description);
+    if (device < 0) Script::Get().Fail(std::string("no virtual controller: ") + SDL_GetError());
+    joystick_ = SDL_JoystickOpen(device);
+    if (!joystick_)
+      Script::Get().Fail(std::string("the virtual controller does not open: ") + SDL_GetError());
+  }
+
+  static std::string FocusName() {
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+      const QString name = widget->objectName();
+      if (name.startsWith("CheckBox") || name.startsWith("ComboBox") || name == "Button1")
+        return name.toStdString();
+    }
+    return "none";
+  }
+
+  void Update() {
+    if (!joystick_) return;
+    while (next_ < lines_.size() && lines_[next_].rfind("wait ", 0) == 0) {
+      if (!QFile::exists(QString::fromStdString(Script::Get().Folder() + lines_[next_].substr(5)))) return;
+      ++next_;
+    }
+    if (next_ == lines_.size()) return;
+    const std::string& line = lines_[next_++];
+    Script::Get().Log("reading\t" + std::to_string(next_) + "\t" + FocusName() + "\t" + line,
+                      "controller.log");
+    for (int button = 0; button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++button)
+      SDL_JoystickSetVirtualButton(joystick_, button, 0);
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      const std::pair<const char*, SDL_GameControllerButton> buttons[] = {
+          {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
+          {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+          {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+          {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+          {"a", SDL_CONTROLLER_BUTTON_A},
+          {"b", SDL_CONTROLLER_BUTTON_B},
+          {"start", SDL_CONTROLLER_BUTTON_START}};
+      for (const auto& [name, button] : buttons)
+        if (word == name) SDL_JoystickSetVirtualButton(joystick_, button, 1);
+      if (word.rfind("x=", 0) == 0)
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX,
+                                   static_cast<Sint16>(std::stoi(word.substr(2))));
+      if (word.rfind("y=", 0) == 0)
+        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY,
+                                   static_cast<Sint16>(std::stoi(word.substr(2))));
+    }
+  }
+
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  SDL_Joystick* joystick_ = nullptr;
+};
 
 void RunNextWindowStep();
 
@@ -223,6 +316,7 @@ void AwaitAnswer(QMessageBox& box) {
 void WindowShown(QWidget&) {
   Script::Get().Log("shown\t" + WindowState());
   ScheduleNextWindowStep();
+  VirtualController::PlugInOnceSdlRuns();
 }
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -219,31 +218,6 @@ TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
   EXPECT_TRUE(watch_->Pump([&] { return !launcher_->Running(); }));
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
 }
-
-// Variables of this test process, which the launcher it starts inherits, put back as they were.
-class ScopedVariables {
- public:
-  ScopedVariables(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> variables) {
-    for (const auto& [name, value] : variables) {
-      std::wstring saved(32768, L'\0');
-      SetLastError(ERROR_SUCCESS);
-      const DWORD length = GetEnvironmentVariableW(name, saved.data(), static_cast<DWORD>(saved.size()));
-      const bool was_set = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-      saved.resize(length);
-      saved_.push_back({name, was_set ? std::optional<std::wstring>(saved) : std::nullopt});
-      SetEnvironmentVariableW(name, value);
-    }
-  }
-  ScopedVariables(const ScopedVariables&) = delete;
-  ScopedVariables& operator=(const ScopedVariables&) = delete;
-  ~ScopedVariables() {
-    for (const auto& [name, value] : saved_)
-      SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
-  }
-
- private:
-  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
-};
 
 // VORNA_SHOW_LAUNCHER=1 skips Autostart for one run where Shift cannot be asked (wine, Proton) as
 // well as where it can; the game does not get the variable, and gets the rest of the environment.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/win32/driver.h"
@@ -20,6 +22,31 @@ inline constexpr std::string_view kControlNames[] = {"GroupBox1", "CheckBox1", "
 
 inline constexpr std::wstring_view kReportTail =
     L"\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+
+// Variables of this test process, which the launcher it starts inherits, put back as they were.
+class ScopedVariables {
+ public:
+  ScopedVariables(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> variables) {
+    for (const auto& [name, value] : variables) {
+      std::wstring saved(32768, L'\0');
+      SetLastError(ERROR_SUCCESS);
+      const DWORD length = GetEnvironmentVariableW(name, saved.data(), static_cast<DWORD>(saved.size()));
+      const bool was_set = length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+      saved.resize(length);
+      saved_.push_back({name, was_set ? std::optional<std::wstring>(saved) : std::nullopt});
+      SetEnvironmentVariableW(name, value);
+    }
+  }
+  ScopedVariables(const ScopedVariables&) = delete;
+  ScopedVariables& operator=(const ScopedVariables&) = delete;
+  ~ScopedVariables() {
+    for (const auto& [name, value] : saved_)
+      SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
+};
 
 class LauncherTest : public ::testing::Test {
  protected:

@@ -1,0 +1,115 @@
+// A test XInput: built as xinput1_4.dll and put into the system folder of the test's wine prefix
+// (with a native override), so that the launcher loads it exactly as it would the system's. Its
+// controller in slot 0 plays a script (tests/ui/controller_script.h gives the format), one line
+// per reading; the other slots are empty. The folder named by VORNA_XINPUT_FOLDER holds
+// "controller.script" and receives "controller.log": "attach" when a process loads the DLL, and for
+// each line read "reading<TAB>N<TAB>FOCUS<TAB>LINE", FOCUS being the control identifier of the
+// window's child that had the keyboard focus (or held the window that had it) in the reading thread
+// when the line was read.
+#include <windows.h>
+#include <xinput.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Folder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"VORNA_XINPUT_FOLDER", folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) + L"\\" : std::wstring();
+}
+
+void Log(const std::string& line) {
+  const std::wstring folder = Folder();
+  if (folder.empty()) return;
+  std::ofstream log(std::filesystem::path(folder + L"controller.log"), std::ios::app | std::ios::binary);
+  log << line << '\n';
+}
+
+class Script {
+ public:
+  // The next reading, or nullptr while a "wait" is not yet over or the script has ended.
+  const std::string* Next() {
+    if (!loaded_) Load();
+    while (next_ < lines_.size()) {
+      const std::string& line = lines_[next_];
+      if (line.rfind("wait ", 0) == 0) {
+        if (GetFileAttributesW((Folder() + Wide(line.substr(5))).c_str()) == INVALID_FILE_ATTRIBUTES)
+          return nullptr;
+        ++next_;
+        continue;
+      }
+      ++next_;
+      return &line;
+    }
+    return nullptr;
+  }
+  std::size_t Count() const { return next_; }
+
+ private:
+  static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+  void Load() {
+    loaded_ = true;
+    std::ifstream file(std::filesystem::path(Folder() + L"controller.script"), std::ios::binary);
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines_.push_back(line);
+    }
+  }
+  bool loaded_ = false;
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+Script script;
+DWORD packet = 0;
+
+HWND FocusedControl() {
+  HWND focus = GetFocus();
+  while (focus && GetParent(focus) && GetParent(focus) != GetAncestor(focus, GA_ROOT))
+    focus = GetParent(focus);
+  return focus;
+}
+
+XINPUT_GAMEPAD Pad(const std::string& line) {
+  XINPUT_GAMEPAD pad{};
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    if (word == "up") pad.wButtons |= XINPUT_GAMEPAD_DPAD_UP;
+    if (word == "down") pad.wButtons |= XINPUT_GAMEPAD_DPAD_DOWN;
+    if (word == "left") pad.wButtons |= XINPUT_GAMEPAD_DPAD_LEFT;
+    if (word == "right") pad.wButtons |= XINPUT_GAMEPAD_DPAD_RIGHT;
+    if (word == "a") pad.wButtons |= XINPUT_GAMEPAD_A;
+    if (word == "b") pad.wButtons |= XINPUT_GAMEPAD_B;
+    if (word == "start") pad.wButtons |= XINPUT_GAMEPAD_START;
+    if (word.rfind("x=", 0) == 0) pad.sThumbLX = static_cast<SHORT>(std::stoi(word.substr(2)));
+    // XInput's stick y runs upwards.
+    if (word.rfind("y=", 0) == 0)
+      pad.sThumbLY = static_cast<SHORT>(std::clamp(-std::stoi(word.substr(2)), -32768, 32767));
+  }
+  return pad;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD user, XINPUT_STATE* state) {
+  if (user != 0) return ERROR_DEVICE_NOT_CONNECTED;
+  *state = XINPUT_STATE{};
+  state->dwPacketNumber = ++packet;
+  if (const std::string* line = script.Next()) {
+    Log("reading\t" + std::to_string(script.Count()) + "\t" + std::to_string(GetDlgCtrlID(FocusedControl())) +
+        "\t" + *line);
+    state->Gamepad = Pad(*line);
+  }
+  return ERROR_SUCCESS;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) Log("attach");
+  return TRUE;
+}

@@ -1,0 +1,211 @@
+// The launcher driven with a game controller, end to end: a scripted XInput DLL installed as the
+// system's xinput1_4.dll of the test prefix (with a native override, so the shipping launcher loads
+// it exactly as it would the system's) plays tests/ui/controller_script.h against the real window.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "tools/stub_report.h"
+#include "ui/controller_script.h"
+#include "ui/win32/launcher_fixture.h"
+
+namespace driver {
+namespace {
+
+fs::path ScriptedXInput() { return BuildPath(VORNA_SCRIPTED_XINPUT); }
+
+fs::path SystemFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  return fs::path(std::wstring(folder, length));
+}
+
+// Wine's load order for one DLL, "native" first, in the prefix's registry while the object lives
+// (what WINEDLLOVERRIDES does for one process, for the processes this test starts).
+class NativeOverride {
+ public:
+  explicit NativeOverride(const wchar_t* dll) : dll_(dll) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS)
+      return;
+    DWORD size = sizeof saved_;
+    had_value_ = RegQueryValueExW(key_, dll_, nullptr, nullptr, reinterpret_cast<BYTE*>(saved_), &size) ==
+                 ERROR_SUCCESS;
+    saved_size_ = size;
+    static constexpr wchar_t kNative[] = L"native";
+    RegSetValueExW(key_, dll_, 0, REG_SZ, reinterpret_cast<const BYTE*>(kNative), sizeof kNative);
+  }
+  ~NativeOverride() {
+    if (!key_) return;
+    if (had_value_)
+      RegSetValueExW(key_, dll_, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_), saved_size_);
+    else
+      RegDeleteValueW(key_, dll_);
+    RegCloseKey(key_);
+  }
+  NativeOverride(const NativeOverride&) = delete;
+  NativeOverride& operator=(const NativeOverride&) = delete;
+
+ private:
+  const wchar_t* dll_;
+  HKEY key_ = nullptr;
+  bool had_value_ = false;
+  wchar_t saved_[64] = {};
+  DWORD saved_size_ = 0;
+};
+
+class ControllerTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    installed_ = SystemFolder() / L"xinput1_4.dll";
+    saved_ = folder_.Outside() / L"xinput1_4.dll.saved";
+    if (fs::exists(installed_)) fs::copy_file(installed_, saved_);
+    ASSERT_TRUE(CopyFileW(ScriptedXInput().c_str(), installed_.c_str(), FALSE)) << "error " << GetLastError();
+    script_folder_ = folder_.Outside() / L"controller";
+    fs::create_directories(script_folder_);
+    WriteBytes(script_folder_ / L"controller.script", controller_script::kScript);
+    override_.emplace(L"xinput1_4");
+    variables_.emplace(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
+        {L"VORNA_XINPUT_FOLDER", script_folder_.c_str()}});
+  }
+  void TearDown() override {
+    variables_.reset();
+    override_.reset();
+    if (launcher_) launcher_.reset();  // ended, so that the DLL is no longer in use
+    // The ended launcher may hold the DLL for a moment.
+    const bool put_back = WaitFor([&] {
+      return fs::exists(saved_) ? CopyFileW(saved_.c_str(), installed_.c_str(), FALSE) != FALSE
+                                : DeleteFileW(installed_.c_str()) != FALSE;
+    });
+    EXPECT_TRUE(put_back) << "the system folder's xinput1_4.dll was not put back: error " << GetLastError();
+    if (HasFailure())
+      std::printf("--- controller.log\n%s", ReadBytes(script_folder_ / L"controller.log").c_str());
+  }
+
+  // Lets the script play; first notes the controls' identifiers, by which the log names them.
+  void Go() {
+    for (std::string_view control : kControlNames)
+      control_ids_[std::to_string(GetDlgCtrlID(Control(control)))] = std::string(control);
+    WriteBytes(script_folder_ / L"go", "");
+  }
+
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream log(ReadBytes(script_folder_ / L"controller.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The controls the focus was on as the script was read, repeats left out.
+  std::vector<std::string> FocusWalk() const {
+    std::vector<std::string> walk;
+    for (const std::string& line : LogLines()) {
+      if (line.rfind("reading\t", 0) != 0) continue;
+      std::istringstream fields(line);
+      std::string kind, index, focus;
+      std::getline(fields, kind, '\t');
+      std::getline(fields, index, '\t');
+      std::getline(fields, focus, '\t');
+      const auto known = control_ids_.find(focus);
+      const std::string name = known != control_ids_.end() ? known->second : "control " + focus;
+      if (walk.empty() || walk.back() != name) walk.push_back(name);
+    }
+    return walk;
+  }
+
+  bool ReadingsTaken() const {
+    const std::vector<std::string> lines = LogLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line.rfind("reading", 0) == 0; });
+  }
+
+  // The script's end: the game started with Windowed and the second resolution, the same stored.
+  void ExpectTheScriptsLaunch() {
+    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    const std::optional<std::string> bytes = test_support::WaitForBytes(folder_.GameReport());
+    ASSERT_TRUE(bytes) << "no game started";
+    const stub::Report game = stub::ReadReport(*bytes);
+    ASSERT_TRUE(game.complete);
+    EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) + "\\vorna.exe " +
+                                     std::string(controller_script::kGameArguments) + " ");
+    std::vector<std::string> changes(std::begin(controller_script::kStoredChanges),
+                                     std::end(controller_script::kStoredChanges));
+    EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText(changes));
+  }
+
+  fs::path installed_;
+  fs::path saved_;
+  fs::path script_folder_;
+  std::map<std::string, std::string> control_ids_;
+  std::optional<NativeOverride> override_;
+  std::optional<ScopedVariables> variables_;
+};
+
+TEST_F(ControllerTest, TheScriptWalksTheTabOrderTogglesWindowedTakesAResolutionAndLaunches) {
+  folder_.AddStubGame();
+  Start();
+  Go();
+  ExpectTheScriptsLaunch();
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "attach") << "the launcher did not load the system folder's XInput";
+  const std::vector<std::string> expected(std::begin(controller_script::kFocusWalk),
+                                          std::end(controller_script::kFocusWalk));
+  EXPECT_EQ(FocusWalk(), expected);
+}
+
+// With another window active the launcher reads no controller, so the script waits; once the
+// launcher is active again the same script plays out.
+TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
+  folder_.AddStubGame();
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; }));
+  HWND other = CreateWindowExW(0, L"Static", L"another window", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 200,
+                               100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(WaitFor([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetForegroundWindow() == other &&
+           GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info) && info.hwndActive != window_;
+  })) << "the other window did not become active";
+
+  Go();
+  // Long enough for the whole script at the launcher's reading rate, many times over.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(ReadingsTaken()) << "the controller was read while another window was active";
+  EXPECT_EQ(SendMessageW(Control("CheckBox1"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(Text(Control("ComboBox1")), L"1920x1080");
+  EXPECT_TRUE(launcher_->Running());
+  EXPECT_FALSE(fs::exists(folder_.GameReport())) << "the game was started";
+
+  DestroyWindow(other);
+  SetForegroundWindow(window_);
+  ExpectTheScriptsLaunch();
+}
+
+// Autostart never loads a controller library: with the scripted XInput in place an Autostart run
+// that finds its game starts it and leaves no trace of a load. (The other tests show that a window
+// run does load it.)
+TEST_F(ControllerTest, AutostartLoadsNoControllerLibrary) {
+  folder_.AddStubGame();
+  WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
+  WriteBytes(script_folder_ / L"go", "");
+  StartProcessOnly();
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  ASSERT_TRUE(test_support::WaitForBytes(folder_.GameReport())) << "no game started";
+  if (VORNA_INSTANT_AUTOSTART) {
+    EXPECT_EQ(ReadBytes(script_folder_ / L"controller.log"), "");
+  }
+}
+
+}  // namespace
+}  // namespace driver
