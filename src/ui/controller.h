@@ -74,6 +74,29 @@ class ControllerKeys {
   std::vector<WindowKey> Read(const std::optional<ControllerReading>& reading, ControllerClock now,
                               const ControllerWindowState& window);
 
+  // One timer tick of a window: `read_controller()` gives the reading, taken at the steady clock's
+  // time; each of its keys goes to `deliver(key)` while `window()` (asked before the reading's keys
+  // and again before each key) still takes input, since an earlier key may have opened a box or
+  // ended the run. A tick that comes while an earlier one is still delivering (a box's own message
+  // loop runs the window's timers) does nothing.
+  template <typename ReadController, typename WindowState, typename Deliver>
+  void Tick(ReadController read_controller, WindowState window, Deliver deliver) {
+    if (delivering_) return;
+    delivering_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{delivering_};
+    const std::optional<ControllerReading> reading = read_controller();
+    const auto now =
+        std::chrono::duration_cast<ControllerClock>(std::chrono::steady_clock::now().time_since_epoch());
+    for (WindowKey key : Read(reading, now, window())) {
+      const ControllerWindowState state = window();
+      if (!state.active || state.box_shown) break;
+      deliver(key);
+    }
+  }
+
  private:
   enum class Direction { None, Up, Down, Left, Right };
   Direction StickDirection(const ControllerReading& reading);
@@ -84,6 +107,7 @@ class ControllerKeys {
   Direction held_ = Direction::None;   // the direction whose key was given and repeats
   ControllerClock next_repeat_{};
   bool wait_for_release_ = false;  // held through a time without input: counts only once let go
+  bool delivering_ = false;        // a tick is handing out its keys
 };
 
 }  // namespace ui

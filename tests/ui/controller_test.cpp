@@ -210,4 +210,38 @@ TEST(ControllerKeysTest, ReadingsWithTheirTimesBecomeTheWindowsKeys) {
   }
 }
 
+// A window's timer tick: the keys of one reading go out one by one while the window takes input, and
+// a tick that comes from inside a delivery (a box's own message loop runs the window's timers)
+// neither reads nor delivers.
+TEST(ControllerKeysTest, ATickStopsWhenAKeyOpensABoxAndIsNotEnteredAgain) {
+  ui::ControllerKeys controller;
+  ControllerWindowState window = kActive;
+  std::vector<WindowKey> delivered;
+  int readings = 0;
+  const auto tick = [&](const std::string& reading, auto deliver) {
+    controller.Tick(
+        [&] {
+          ++readings;
+          return Reading(reading);
+        },
+        [&] { return window; }, deliver);
+  };
+  // Down and A in one reading give Tab, then Space; the Tab opens a box, so the Space is not given.
+  tick("down a", [&](WindowKey key) {
+    delivered.push_back(key);
+    window = kBox;
+    tick("start", [&](WindowKey inner) { delivered.push_back(inner); });
+  });
+  EXPECT_EQ(Names(delivered), "Tab");
+  EXPECT_EQ(readings, 1);
+  // Once the box has gone, the next tick reads again; what was held through the box counts only
+  // once let go.
+  window = kActive;
+  delivered.clear();
+  tick("-", [&](WindowKey key) { delivered.push_back(key); });
+  tick("start", [&](WindowKey key) { delivered.push_back(key); });
+  EXPECT_EQ(Names(delivered), "Launch");
+  EXPECT_EQ(readings, 3);
+}
+
 }  // namespace

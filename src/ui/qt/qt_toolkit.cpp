@@ -132,7 +132,6 @@ class LauncherWindow final : public QWidget, public View {
   QTimer controller_timer_;
   SdlController controller_;
   ControllerKeys controller_keys_;
-  bool reading_controller_ = false;  // a key being delivered may open a box whose loop reads again
 };
 
 // The Launch button. Enter on the focused button presses it, as Space does; the button is neither
@@ -300,21 +299,8 @@ ControllerWindowState LauncherWindow::ControllerState(QComboBox** open_list) con
 }
 
 void LauncherWindow::ReadController() {
-  if (reading_controller_) return;
-  reading_controller_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{reading_controller_};
-
-  const std::optional<ControllerReading> reading = controller_.Read();
-  const auto now =
-      std::chrono::duration_cast<ControllerClock>(std::chrono::steady_clock::now().time_since_epoch());
-  for (WindowKey key : controller_keys_.Read(reading, now, ControllerState(nullptr))) {
-    const ControllerWindowState state = ControllerState(nullptr);
-    if (!state.active || state.box_shown) break;  // an earlier key opened a box or ended the run
-    DeliverKey(key);
-  }
+  controller_keys_.Tick([this] { return controller_.Read(); }, [this] { return ControllerState(nullptr); },
+                        [this](WindowKey key) { DeliverKey(key); });
 }
 
 void LauncherWindow::DeliverKey(WindowKey key) {

@@ -175,16 +175,11 @@ void Win32Window::ActivateAfterBox(bool was_active) {
 }
 
 void Win32Window::ReadController() {
-  if (reading_controller_) return;
-  reading_controller_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{reading_controller_};
-
-  // A drop-down that B closed has closed by now (the key's last messages come before a timer's).
-  restore_on_close_ = false;
-  const std::optional<ControllerReading> reading = controller_.Read();
+  const auto read_controller = [this] {
+    // A drop-down that B closed has closed by now (the key's last messages come before a timer's).
+    restore_on_close_ = false;
+    return controller_.Read();
+  };
   const auto window_state = [this] {
     ControllerWindowState state;
     state.active = GetActiveWindow() == hwnd_;
@@ -199,13 +194,7 @@ void Win32Window::ReadController() {
     }
     return state;
   };
-  const auto now =
-      std::chrono::duration_cast<ControllerClock>(std::chrono::steady_clock::now().time_since_epoch());
-  for (WindowKey key : controller_keys_.Read(reading, now, window_state())) {
-    const ControllerWindowState state = window_state();
-    if (!state.active || state.box_shown) break;  // an earlier key opened a box or ended the run
-    DeliverKey(key);
-  }
+  controller_keys_.Tick(read_controller, window_state, [this](WindowKey key) { DeliverKey(key); });
 }
 
 void Win32Window::DeliverKey(WindowKey key) {

@@ -74,7 +74,6 @@ class Win32Window final : public View {
   bool active_before_disabled_ = false;
   XInputController controller_;
   ControllerKeys controller_keys_;
-  bool reading_controller_ = false;  // a key being delivered may open a box whose loop reads again
   // The list whose drop-down opened last, as it was before: B closes a drop-down without a change,
   // where Escape keeps the entry that the arrows moved to.
   struct OpenedList {
