@@ -263,8 +263,9 @@ TEST_F(AutostartTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItIs) {
     const std::optional<std::string> game_bytes = test_support::WaitForBytes(folder_.GameReport());
     ASSERT_TRUE(game_bytes) << "no game started";
     EXPECT_EQ(stub::ReadReport(*game_bytes).Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
-    if (kInstantAutostart)
+    if (kInstantAutostart) {
       EXPECT_TRUE(watch_->Windows().empty()) << "windows made: " << Joined(watch_->Classes());
+    }
   }
 }
 

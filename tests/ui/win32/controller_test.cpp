@@ -19,11 +19,17 @@
 namespace driver {
 namespace {
 
-fs::path ScriptedXInput() { return BuildPath(VORNA_SCRIPTED_XINPUT); }
+// The scripted DLL built for the launcher under test, and the system folder its loader searches.
+bool Launcher32Bit() { return Is32BitProgram(LauncherExe()); }
+
+fs::path ScriptedXInput() {
+  return BuildPath(Launcher32Bit() ? VORNA_SCRIPTED_XINPUT_I686 : VORNA_SCRIPTED_XINPUT);
+}
 
 fs::path SystemFolder() {
   wchar_t folder[MAX_PATH] = {};
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  const UINT length =
+      Launcher32Bit() ? GetSystemWow64DirectoryW(folder, MAX_PATH) : GetSystemDirectoryW(folder, MAX_PATH);
   return fs::path(std::wstring(folder, length));
 }
 
@@ -64,6 +70,8 @@ class NativeOverride {
 class ControllerTest : public LauncherTest {
  protected:
   void SetUp() override {
+    LauncherTest::SetUp();
+    if (IsSkipped()) return;
     installed_ = SystemFolder() / L"xinput1_4.dll";
     saved_ = folder_.Outside() / L"xinput1_4.dll.saved";
     if (fs::exists(installed_)) fs::copy_file(installed_, saved_);
@@ -76,6 +84,7 @@ class ControllerTest : public LauncherTest {
         {L"VORNA_XINPUT_FOLDER", script_folder_.c_str()}});
   }
   void TearDown() override {
+    if (installed_.empty()) return;  // skipped before anything was installed
     variables_.reset();
     override_.reset();
     if (launcher_) launcher_.reset();  // ended, so that the DLL is no longer in use

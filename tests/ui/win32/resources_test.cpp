@@ -280,7 +280,7 @@ TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingExact
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippingFiles, LauncherResources, ::testing::ValuesIn(kShippingFiles),
-                         [](const ::testing::TestParamInfo<ShippingFile>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ShippingFile>& file) { return file.param.name; });
 
 }  // namespace
 }  // namespace driver
