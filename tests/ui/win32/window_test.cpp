@@ -227,12 +227,22 @@ void Repaint(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-// The pixels of `control` as the screen shows them, freshly painted.
+// The pixels of `control` as the screen shows them, freshly painted: once the screen shows the same
+// twice in a row. Under wine what a window paints reaches the screen when its thread next waits for
+// messages, and the launcher's thread may be busy for a moment (its first controller reading loads
+// XInput, slowly under an emulator).
 std::vector<COLORREF> Pixels(HWND control) {
   Repaint(control);
   RECT rect{};
   GetWindowRect(control, &rect);
-  return ScreenPixels(rect);
+  std::vector<COLORREF> pixels = ScreenPixels(rect);
+  std::vector<COLORREF> previous;
+  WaitFor([&] {
+    Sleep(50);
+    previous = std::exchange(pixels, ScreenPixels(rect));
+    return pixels == previous;
+  });
+  return pixels;
 }
 
 RECT ClientRectOnScreen(HWND window) {
