@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,6 +147,21 @@ class LauncherProcessTest : public ::testing::Test {
     return stub::ReadReport(*bytes);
   }
 
+  // The argv the game gets from the settings Ini(true) writes, followed by `passed_on`.
+  std::vector<std::string> DesignedArgv(std::initializer_list<std::string> passed_on) const {
+    std::vector<std::string> argv{(dir_ / "vorna.exe").string(),
+                                  "-width",
+                                  "1920",
+                                  "-height",
+                                  "1080",
+                                  "-60fps",
+                                  "-language",
+                                  "english",
+                                  "-vsync"};
+    argv.insert(argv.end(), passed_on);
+    return argv;
+  }
+
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     std::istringstream log(ReadBytes(dir_ / "interaction.log"));
@@ -178,18 +194,7 @@ TEST_F(LauncherProcessTest, AutostartStartsTheGameWithItsArgumentsAndStoresTheSe
 
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
-  const std::vector<std::string> expected{(dir_ / "vorna.exe").string(),
-                                          "-width",
-                                          "1920",
-                                          "-height",
-                                          "1080",
-                                          "-60fps",
-                                          "-language",
-                                          "english",
-                                          "-vsync",
-                                          "-skipintro",
-                                          "two words",
-                                          "-x=\"q\""};
+  const std::vector<std::string> expected = DesignedArgv({"-skipintro", "two words", "-x=\"q\""});
   EXPECT_EQ(game->argv, expected);
   EXPECT_EQ(fs::path(game->cwd), dir_);
   EXPECT_EQ(ReadBytes(Settings()), Ini(true));         // rewritten as the launcher writes it
@@ -570,16 +575,7 @@ TEST_F(WaylandSessionTest, AutostartStartsTheGameAndNoXServer) {
   EXPECT_EQ(launcher.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
-  const std::vector<std::string> expected{(dir_ / "vorna.exe").string(),
-                                          "-width",
-                                          "1920",
-                                          "-height",
-                                          "1080",
-                                          "-60fps",
-                                          "-language",
-                                          "english",
-                                          "-vsync",
-                                          "-skipintro"};
+  const std::vector<std::string> expected = DesignedArgv({"-skipintro"});
   EXPECT_EQ(game->argv, expected);
   EXPECT_FALSE(fs::exists(dir_ / "interaction.log"));
   // Any connection to weston's X display makes it start Xwayland.
