@@ -37,6 +37,7 @@
 #include "launch/settings.h"
 #include "ui/controller.h"
 #include "ui/layout.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/interaction.h"
 #include "ui/qt/module.h"
 #include "ui/qt/sdl_controller.h"
@@ -236,7 +237,7 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
         const launch::SettingInfo& info = launch::Info(*c.setting);
         for (std::string_view choice : info.choices) list->addItem(ToQString(choice));
         // A screen reader names the list by its setting, as the settings file does.
-        list->setAccessibleName(ToQString(info.key));
+        NameList(*list, ToQString(info.key), ToQString(c.hint));
         ShowText(*list, ToQString(info.default_value));
         control = list;
         break;
@@ -535,6 +536,7 @@ void QtToolkit::Start() {
   // Qt's font database finds it done; fontconfig makes its first initialisation safe to race.
   const std::jthread fonts([] { FcInit(); });
   application_ = std::make_unique<QApplication>(argc_, argv_.data());
+  InstallAccessibleInterfaces();
   QApplication::setApplicationName(ToQString(launch::kDesktopName));
   QApplication::setApplicationDisplayName(ToQString(launch::kWindowTitle));
   QGuiApplication::setDesktopFileName(ToQString(launch::kDesktopName));
