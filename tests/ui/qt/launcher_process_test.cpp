@@ -513,6 +513,39 @@ TEST_F(LauncherProcessTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItI
   }
 }
 
+// A desktop that starts the launcher from its menu gives it a startup token, which Qt's platform
+// plugin reads and takes out of the environment (DESKTOP_STARTUP_ID on X; the window hands it on to
+// end the launch's feedback). The C library allows no change of the environment while another thread
+// reads it, as the thread that reads the fonts beside Qt's start does: no change comes while that
+// thread runs, and Qt still finds the token there.
+TEST_F(LauncherProcessTest, NoEnvironmentChangeRacesTheFontThreadAndQtStillTakesTheStartupToken) {
+  if (x_server.Display().empty()) GTEST_SKIP() << "no X server";
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false));
+  Script("close\n");
+  const fs::path log = dir_ / "environment.log";
+  const Ended launcher = Run({}, {{"DISPLAY", x_server.Display()},
+                                  {"QT_QPA_PLATFORM", "xcb"},
+                                  {"DESKTOP_STARTUP_ID", "vorna-test_TIME0"},
+                                  {"LD_PRELOAD", VORNA_ENVIRONMENT_WATCH},
+                                  {"VORNA_ENVIRONMENT_LOG", log.string()}});
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(LogLines().size(), 1u);  // the window was shown
+
+  std::vector<std::string> events;
+  std::istringstream text(ReadBytes(log));
+  for (std::string line; std::getline(text, line);) events.push_back(line);
+  const auto begin = std::find(events.begin(), events.end(), "fonts begin");
+  const auto end = std::find(events.begin(), events.end(), "fonts end");
+  ASSERT_NE(begin, events.end()) << "the fonts were not read on a thread of their own";
+  ASSERT_NE(end, events.end());
+  EXPECT_EQ(std::vector<std::string>(begin + 1, end), std::vector<std::string>{}) << ReadBytes(log);
+  EXPECT_NE(std::find(events.begin(), events.end(), "unsetenv DESKTOP_STARTUP_ID"), events.end())
+      << ReadBytes(log);
+}
+
 // The launcher on a Wayland session: a compositor of the test's own, the launcher as a desktop
 // starts it (WAYLAND_DISPLAY, an X display for X clients, XDG_SESSION_TYPE; no QT_QPA_PLATFORM, so
 // Qt picks its platform itself).
