@@ -8,6 +8,7 @@ lock is this test's alone, and whatever the test started ends with it, however i
 
 Usage (ctest): atspi_test.py LAUNCHER MODULE STUB_GAME GAME_FILE_NAME WINDOW_TITLE MESSAGE_CAPTION
 """
+import codecs
 import ctypes
 import os
 import shutil
@@ -119,7 +120,7 @@ def read_report(path):
         for line in report.read().decode("ascii").splitlines():
             key, _, value = line.partition(" ")
             if key == "argv":
-                argv.append(value.encode("ascii").decode("unicode_escape"))
+                argv.append(codecs.escape_decode(value)[0].decode("utf-8"))
     return argv
 
 
