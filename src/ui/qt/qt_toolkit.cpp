@@ -1,5 +1,4 @@
 // The launcher window in Qt Widgets, built from kLayout, and the toolkit around it.
-#include <fontconfig/fontconfig.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,13 +29,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "launch/product.h"
 #include "launch/settings.h"
 #include "ui/controller.h"
 #include "ui/layout.h"
+#include "ui/qt/accessibility.h"
+#include "ui/qt/application_start.h"
 #include "ui/qt/interaction.h"
 #include "ui/qt/module.h"
 #include "ui/qt/sdl_controller.h"
@@ -236,7 +236,7 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
         const launch::SettingInfo& info = launch::Info(*c.setting);
         for (std::string_view choice : info.choices) list->addItem(ToQString(choice));
         // A screen reader names the list by its setting, as the settings file does.
-        list->setAccessibleName(ToQString(info.key));
+        NameList(*list, ToQString(info.key), ToQString(c.hint));
         ShowText(*list, ToQString(info.default_value));
         control = list;
         break;
@@ -530,11 +530,8 @@ void QtToolkit::Start() {
   if (application_) return;
   // Qt's own high-DPI scaling follows the desktop (the screen's pixel ratio, QT_SCALE_FACTOR): the
   // environment is left as it is, for Qt and for the game, which inherits it.
-  // Reading the desktop's font configuration is the largest single step before the window can be
-  // measured. It runs beside the start of Qt (the display connection, the platform plugin), and
-  // Qt's font database finds it done; fontconfig makes its first initialisation safe to race.
-  const std::jthread fonts([] { FcInit(); });
-  application_ = std::make_unique<QApplication>(argc_, argv_.data());
+  application_ = MakeApplication(argc_, argv_.data());
+  InstallAccessibleInterfaces();
   QApplication::setApplicationName(ToQString(launch::kDesktopName));
   QApplication::setApplicationDisplayName(ToQString(launch::kWindowTitle));
   QGuiApplication::setDesktopFileName(ToQString(launch::kDesktopName));

@@ -513,6 +513,57 @@ TEST_F(LauncherProcessTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItI
   }
 }
 
+// A desktop that starts the launcher from its menu gives it a startup token (DESKTOP_STARTUP_ID on X,
+// XDG_ACTIVATION_TOKEN on Wayland), which Qt's platform plugin reads as it is made and may take out
+// of the environment (Qt's X plugin does; the window hands the token on to end the launch's
+// feedback). The C
+// library allows no change of the environment while another thread reads it, as the thread that
+// reads the fonts beside Qt's start does. The launcher's environment with the token and
+// environment_watch.cpp preloaded, which writes to `log` what changed the environment and when.
+std::map<std::string, std::string> WatchedEnvironment(std::map<std::string, std::string> session,
+                                                      const std::string& token_variable,
+                                                      const fs::path& log) {
+  session[token_variable] = "vorna-test_TIME0";
+  session["LD_PRELOAD"] = VORNA_ENVIRONMENT_WATCH;
+  session["VORNA_ENVIRONMENT_LOG"] = log.string();
+  return session;
+}
+
+// The lines of the watch's `log` (environment_watch.cpp). Nothing changed the environment while the
+// fonts were read on their own thread.
+std::vector<std::string> ExpectNoChangeWhileTheFontsAreRead(const fs::path& log) {
+  std::vector<std::string> events;
+  std::istringstream text(ReadBytes(log));
+  for (std::string line; std::getline(text, line);) events.push_back(line);
+  const auto begin = std::find(events.begin(), events.end(), "fonts begin");
+  const auto end = std::find(events.begin(), events.end(), "fonts end");
+  EXPECT_NE(begin, events.end()) << "the fonts were not read on a thread of their own";
+  EXPECT_NE(end, events.end());
+  if (begin < end) {
+    EXPECT_EQ(std::vector<std::string>(begin + 1, end), std::vector<std::string>{}) << ReadBytes(log);
+  }
+  return events;
+}
+
+TEST_F(LauncherProcessTest, NoEnvironmentChangeRacesTheFontThreadAndQtStillTakesTheStartupToken) {
+  if (x_server.Display().empty()) GTEST_SKIP() << "no X server";
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false));
+  Script("close\n");
+  const fs::path log = dir_ / "environment.log";
+  const Ended launcher =
+      Run({}, WatchedEnvironment({{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                                 "DESKTOP_STARTUP_ID", log));
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(LogLines().size(), 1u);  // the window was shown
+  const std::vector<std::string> events = ExpectNoChangeWhileTheFontsAreRead(log);
+  // Qt still found the token there: it takes it out once it has read it.
+  EXPECT_NE(std::find(events.begin(), events.end(), "unsetenv DESKTOP_STARTUP_ID"), events.end())
+      << ReadBytes(log);
+}
+
 // The launcher on a Wayland session: a compositor of the test's own, the launcher as a desktop
 // starts it (WAYLAND_DISPLAY, an X display for X clients, XDG_SESSION_TYPE; no QT_QPA_PLATFORM, so
 // Qt picks its platform itself).
@@ -685,6 +736,21 @@ TEST_F(WaylandSessionTest, TheMissingGameBoxIsTransientForTheWindow) {
   const std::string window_object = protocol.substr(object_at, protocol.find('.', object_at) - object_at);
   EXPECT_TRUE(Asked(toplevels[1], "set_parent(" + window_object + ")")) << window_object;
   EXPECT_TRUE(Asked(toplevels[1], "set_title(\"Vorna Launcher\")"));
+}
+
+// The same on a Wayland session, with its token (which Qt 6.4 leaves in the environment here).
+TEST_F(WaylandSessionTest, NoEnvironmentChangeRacesTheFontThread) {
+  ASSERT_NO_FATAL_FAILURE(StartCompositor({}));
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false));
+  Script("close\n");
+  const fs::path log = dir_ / "environment.log";
+  const Ended launcher = Run({}, WatchedEnvironment(Session(), "XDG_ACTIVATION_TOKEN", log));
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(LogLines().size(), 1u);  // the window was shown
+  ExpectNoChangeWhileTheFontsAreRead(log);
 }
 
 }  // namespace

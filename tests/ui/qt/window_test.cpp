@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/product.h"
 #include "support/temp_folder.h"
 #include "ui/layout.h"
 #include "ui/qt/module.h"
@@ -179,6 +181,11 @@ TEST_F(QtWindowTest, WindowIsFixedSizeWithoutMaximiseAndWithItsTitle) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(window->isVisible());  // hidden until shown
+  // A screen reader announces a window with its title, not a nameless pane.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Window);
+  EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), launch::kWindowTitle);
 }
 
 TEST_F(QtWindowTest, ApplicationCarriesTheIconInFourSizes) {
@@ -284,7 +291,19 @@ TEST_F(QtWindowTest, ListsAreEditableWithTheirChoicesAndNoCompletion) {
     auto* list = Control<QComboBox>(c.name);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isEditable());
-    EXPECT_EQ(list->accessibleName(), c.accessible_name);
+    // What a screen reader receives: the list named by its setting and valued by its text, and its
+    // text field, which takes the focus, named as the list.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.accessible_name);
+    EXPECT_EQ(accessible->text(QAccessible::Value), c.text);
+    EXPECT_EQ(accessible->text(QAccessible::Description), list->toolTip());
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(list->lineEdit());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name).toStdString(), c.accessible_name);
+    EXPECT_EQ(field->text(QAccessible::Value), c.text);
+    EXPECT_EQ(accessible->indexOfChild(field), 1);
     EXPECT_EQ(list->currentText(), c.text);
     EXPECT_EQ(view_->Text(c.setting), c.text);
     EXPECT_EQ(list->currentIndex(), c.index);
