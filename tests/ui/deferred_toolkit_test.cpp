@@ -27,10 +27,12 @@ struct FakeView : ui::View {
   void SetText(Setting s, const std::string& t) override { values.SetText(s, t); }
   bool Enabled() const override { return enabled; }
   void SetEnabled(bool on) override { enabled = on; }
+  void SetLaunchEnabled(bool on) override { launch_enabled = on; }
   void Close() override { events.CloseRequested(); }
   ui::WindowEvents& events;
   launch::LaunchSettings values;
   bool enabled = false;
+  bool launch_enabled = true;
 };
 
 // Records the calls in one log shared with the frame's events.
