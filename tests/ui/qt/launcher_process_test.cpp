@@ -268,15 +268,18 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
   EXPECT_EQ(ReadBytes(Settings()), stored);
 
+  // Up to Start: the window takes no input (and has no focus) while the launch closes it.
   std::vector<std::string> walk;
   std::istringstream log(ReadBytes(dir_ / "controller.log"));
   for (std::string line; std::getline(log, line);) {
     std::istringstream fields(line);
-    std::string kind, index, focus;
+    std::string kind, index, focus, played;
     std::getline(fields, kind, '\t');
     std::getline(fields, index, '\t');
     std::getline(fields, focus, '\t');
+    std::getline(fields, played, '\t');
     if (kind == "reading" && (walk.empty() || walk.back() != focus)) walk.push_back(focus);
+    if (kind == "reading" && played == "start") break;
   }
   const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
                                                std::end(controller_script::kFocusWalk));

@@ -292,7 +292,8 @@ bool AwaitGamesEnded(DWORD launcher) {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     bool running = false;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running; more = Process32NextW(snapshot, &entry))
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
+         more = Process32NextW(snapshot, &entry))
       running = entry.th32ParentProcessID == launcher && _wcsicmp(entry.szExeFile, game.c_str()) == 0;
     CloseHandle(snapshot);
     return !running;
