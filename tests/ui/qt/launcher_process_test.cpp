@@ -33,7 +33,7 @@
 #include "ui/controller_script.h"
 #include "ui/layout.h"
 #include "ui/qt/processes.h"
-#include "ui/whole_settings.h"
+#include "ui/random_input.h"
 
 #include "support/temp_folder.h"
 
@@ -812,11 +812,7 @@ TEST_F(PlayerInputTest, LaunchPressedTwiceQuicklyStartsTheGameOnce) {
 // runs, starts the game at most once, and leaves a whole settings file. VORNA_RANDOM_SEED replays
 // the seed that a failure printed.
 TEST_F(PlayerInputTest, RandomInputStartsTheGameAtMostOnceAndLeavesTheSettingsWhole) {
-  const char* chosen = std::getenv("VORNA_RANDOM_SEED");
-  const unsigned seed =
-      chosen && *chosen ? static_cast<unsigned>(std::strtoul(chosen, nullptr, 10)) : std::random_device()();
-  std::printf("random input seed %u (VORNA_RANDOM_SEED=%u replays it)\n", seed, seed);
-  RecordProperty("seed", std::to_string(seed));
+  const unsigned seed = test_support::RandomInputSeed();
   std::mt19937 random(seed);
   const char* const keys[] = {"Tab",  "shift+Tab", "space",     "Return", "Escape", "Up",
                               "Down", "F4",        "BackSpace", "1",      "x",      "alt+o"};

@@ -2,8 +2,6 @@
 // boxes, and the window's close, with and without the game.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,7 +9,7 @@
 
 #include "launch/product.h"
 #include "tools/stub_report.h"
-#include "ui/whole_settings.h"
+#include "ui/random_input.h"
 #include "ui/win32/launcher_fixture.h"
 
 namespace driver {
@@ -22,11 +20,7 @@ using RandomInputTest = LauncherTest;
 // Whatever the input does, the launcher ends with exit code 0 or still runs, starts the game at most
 // once, and leaves a whole settings file. VORNA_RANDOM_SEED replays the seed that a failure printed.
 TEST_F(RandomInputTest, StartsTheGameAtMostOnceAndLeavesTheSettingsWhole) {
-  const char* chosen = std::getenv("VORNA_RANDOM_SEED");
-  const unsigned seed =
-      chosen && *chosen ? static_cast<unsigned>(std::strtoul(chosen, nullptr, 10)) : std::random_device()();
-  std::printf("random input seed %u (VORNA_RANDOM_SEED=%u replays it)\n", seed, seed);
-  RecordProperty("seed", std::to_string(seed));
+  const unsigned seed = test_support::RandomInputSeed();
   std::mt19937 random(seed);
   const auto number = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);

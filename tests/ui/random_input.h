@@ -1,13 +1,29 @@
-// Whether a settings file is whole, as a store of the launcher leaves it: for the end-to-end tests
-// whose input leaves the values to chance.
+// What the end-to-end tests of random player input share: their seed, and what they ask of the
+// settings file whose values they leave to chance.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "launch/settings.h"
 
 namespace test_support {
+
+// The seed of a random test: VORNA_RANDOM_SEED when it is set, else a fresh one. Printed and recorded
+// with the test's results, so that a failure can be replayed.
+inline unsigned RandomInputSeed() {
+  const char* chosen = std::getenv("VORNA_RANDOM_SEED");
+  const unsigned seed =
+      chosen && *chosen ? static_cast<unsigned>(std::strtoul(chosen, nullptr, 10)) : std::random_device()();
+  std::printf("random input seed %u (VORNA_RANDOM_SEED=%u replays it)\n", seed, seed);
+  ::testing::Test::RecordProperty("seed", std::to_string(seed));
+  return seed;
+}
 
 // The section line, then the nine keys in their order with any value, every line ended by CR LF and
 // nothing after the last.
