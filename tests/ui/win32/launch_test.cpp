@@ -238,6 +238,35 @@ TEST_F(LaunchTest, ReadOnlySettingsFileReportsEveryCloseAndTheWindowStays) {
   EXPECT_EQ(ReadBytes(folder_.Settings()), stored);
 }
 
+// The game runs and the close after it cannot store: the window stays for closing again, with
+// Launch disabled, and no input starts a second game.
+TEST_F(LaunchTest, ALaunchWhoseStoreFailsLeavesTheWindowWithLaunchDisabled) {
+  folder_.AddStubGame();
+  const std::string stored = SettingsText({"NoMusic=1"});
+  WriteBytes(folder_.Settings(), stored);
+  std::filesystem::permissions(folder_.Settings(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  Start();
+  Click(Control("Button1"));
+  HWND report = WaitForBox();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(Answer(report, L"&OK"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); })) << "the window stays disabled";
+  EXPECT_FALSE(IsWindowEnabled(Control("Button1")));
+  EXPECT_TRUE(launcher_->Running());
+
+  Click(Control("Button1"));
+  PressKey(Control("Button1"), VK_RETURN);
+  PostMessageW(window_, WM_CLOSE, 0, 0);  // after them
+  report = WaitForBox();
+  ASSERT_NE(report, nullptr) << "the close does not try again";
+  EXPECT_TRUE(Answer(report, L"&Abort"));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  ASSERT_TRUE(AwaitGamesEnded(launcher_->Id()));
+  EXPECT_EQ(stub::StartsBeside(folder_.Path()), 1);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), stored);
+}
+
 TEST_F(LaunchTest, GameThatIsNoProgramIsReportedAndTheWindowStays) {
   folder_.AddGameBytes("this is no program\r\n");
   const std::string before = SettingsText();
