@@ -339,6 +339,8 @@ TEST_F(DeferredProgramTest, AutostartWhoseStoreFailsReportsThenTheWindowStaysBes
   EXPECT_LT(At("Report"), At("CreateWindow"));
   EXPECT_LT(At("CreateWindow"), At("Quit"));
   EXPECT_EQ(real_->view.values, WithAutostart("1920x1080"));
+  EXPECT_TRUE(real_->view.enabled);
+  EXPECT_FALSE(real_->view.launch_enabled) << "the window beside the game offers a second launch";
   EXPECT_TRUE(real_->quit);
   EXPECT_EQ(Stored(), WithAutostart("1920x1080")) << "the later close stored";
 }
