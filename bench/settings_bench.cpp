@@ -79,6 +79,7 @@ class ValuesView : public ui::View {
   }
   bool Enabled() const override { return true; }
   void SetEnabled(bool) override {}
+  void SetLaunchEnabled(bool) override {}
   void Close() override {}
 
  private:

@@ -34,6 +34,12 @@ class DeferredToolkit::Window final : public View {
     else
       enabled_ = enabled;
   }
+  void SetLaunchEnabled(bool enabled) override {
+    if (real_)
+      real_->SetLaunchEnabled(enabled);
+    else
+      launch_enabled_ = enabled;
+  }
   void Close() override { events_.CloseRequested(); }
 
   WindowEvents& Events() { return events_; }
@@ -47,6 +53,7 @@ class DeferredToolkit::Window final : public View {
         real.SetText(info.setting, values_.Text(info.setting));
     }
     real.SetEnabled(enabled_);
+    real.SetLaunchEnabled(launch_enabled_);
     real_ = &real;
   }
 
@@ -54,6 +61,7 @@ class DeferredToolkit::Window final : public View {
   WindowEvents& events_;
   launch::LaunchSettings values_;
   bool enabled_ = true;
+  bool launch_enabled_ = true;
   View* real_ = nullptr;
 };
 

@@ -27,11 +27,15 @@ void TVornaForm::FormShow() {
   if (view_.Flag(Setting::Autostart) && !host_.SkipAutostart()) RunWork();
 }
 
-void TVornaForm::FormClose(CloseAction& /*action*/) { WriteSettings(); }
+void TVornaForm::FormClose(CloseAction& /*action*/) {
+  WriteSettings();
+  closed_ = true;
+}
 
 void TVornaForm::Button1Click() { RunWork(); }
 
 void TVornaForm::RunWork() {
+  if (game_started_) return;
   const std::string game_path = ExeDir + std::string(launch::kGameFileName);
   if (!host_.FileExists(game_path)) {
     ShowBoxWithWindowDisabled("File " + std::string(launch::kGameFileName) + " not found!");
@@ -46,7 +50,13 @@ void TVornaForm::RunWork() {
     ShowBoxWithWindowDisabled("Unable to start \"" + game_path + "\": " + error_text);
     return;
   }
+  game_started_ = true;
+  // A bounced click or a repeated key may already wait behind this one: the window takes none of
+  // them while it closes, and Launch none for the rest of the run.
+  view_.SetLaunchEnabled(false);
+  view_.SetEnabled(false);
   view_.Close();
+  if (!closed_) view_.SetEnabled(true);  // the game runs beside a window that can still be closed
 }
 
 void TVornaForm::GetRunParams() {

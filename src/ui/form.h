@@ -48,6 +48,10 @@ class TVornaForm {
   // and the window closed (which stores the settings and ends the program). When the system cannot
   // start it, the same as a missing game with the box "Unable to start \"PATH\": TEXT" and the
   // window stays open. Throws the list-index error of GetRunParams before anything is started.
+  //
+  // One game per launcher: once the game has started, Launch is disabled and every later request
+  // does nothing, whatever input it came from. From the start to the close the whole window is
+  // disabled; a close that was abandoned (its store failed) enables it again, for closing again.
   void RunWork();
 
   // RunFlags from the flags, ParseResText, then RunParams. Throws launch::ListIndexError when the
@@ -76,6 +80,8 @@ class TVornaForm {
 
   View& view_;
   Host& host_;
+  bool game_started_ = false;
+  bool closed_ = false;  // the close handler stored the settings: the program is ending
 };
 
 }  // namespace ui

@@ -63,19 +63,31 @@ class Frame : public WindowEvents {
     });
   }
 
+  // Input may reach the window while a handler waits in a box's loop or after the run was told to
+  // end (the loop's last pass handles what is already waiting, a bounced click among it): a close
+  // or a launch then begins only where it cannot run twice.
   void CloseRequested() override {
+    if (closing_ || ending_) return;
+    closing_ = true;
     CloseAction action = CloseAction::Free;
     const bool closed = Guarded([this, &action] {
       if (form_) form_->FormClose(action);
     });
+    closing_ = false;
     // A close whose handler raised is abandoned: the window stays and a later close tries again.
-    if (closed && action == CloseAction::Free) toolkit_.Quit();
+    if (closed && action == CloseAction::Free) {
+      ending_ = true;
+      toolkit_.Quit();
+    }
   }
 
   void LaunchClicked() override {
+    if (launching_ || closing_ || ending_) return;
+    launching_ = true;
     Guarded([this] {
       if (form_) form_->Button1Click();
     });
+    launching_ = false;
   }
 
  private:
@@ -109,6 +121,9 @@ class Frame : public WindowEvents {
   FrameHost host_;
   std::optional<TVornaForm> form_;
   bool report_open_ = false;
+  bool closing_ = false;    // the close handler runs
+  bool launching_ = false;  // the launch handler runs (and may close the window)
+  bool ending_ = false;     // the close succeeded: the loop handles what is waiting and ends
 };
 
 }  // namespace

@@ -23,7 +23,10 @@ std::string ErrorReportText(std::string_view message);
 // the window is created and TVornaForm's FormCreate runs, the window is shown (FormShow runs before
 // it becomes visible), and the event loop runs until the window's close operation ends it.
 // The close operation (the user's close and View::Close alike) runs FormClose and ends the loop only
-// when FormClose did not raise. Every handler runs inside one guard: an error it raises (any
+// when FormClose did not raise. Each event begins only where it cannot run twice: a close requested
+// while a close runs does nothing, a launch requested while a launch or a close runs does nothing,
+// and neither does anything once a close has ended the run (the loop's last pass may still deliver
+// input that was waiting). Every handler runs inside one guard: an error it raises (any
 // std::exception) skips the rest of that handler and is shown by Toolkit::ShowErrorReport with
 // ErrorReportText; on Ok the program goes on, on Abort the process ends at once through
 // Host::ExitNow, without FormClose. An error raised while a report is open ends the process the same

@@ -1,6 +1,6 @@
-// The launcher window as the launch logic sees it: the nine setting controls, the window's
-// enabled state and its close operation. Implemented by the Win32 window, the Qt window and a
-// fake in tests. Setting a control from the program raises no event.
+// The launcher window as the launch logic sees it: the nine setting controls, the window's and
+// the Launch button's enabled state and the window's close operation. Implemented by the Win32
+// window, the Qt window and a fake in tests. Setting a control from the program raises no event.
 #pragma once
 
 #include <string>
@@ -25,6 +25,10 @@ class View {
   // The window's enabled state (it takes no input while disabled).
   virtual bool Enabled() const = 0;
   virtual void SetEnabled(bool enabled) = 0;
+
+  // Whether the Launch button takes clicks and keys, apart from the window's enabled state. A
+  // disabled button is drawn as such and skipped by the focus.
+  virtual void SetLaunchEnabled(bool enabled) = 0;
 
   // The window's close operation, the same as the user's closing it: runs the close handler and,
   // unless it raised, ends the program's event loop. Errors of the close handler are reported

@@ -46,6 +46,7 @@ class ValueView : public ui::View {
   }
   bool Enabled() const override { return true; }
   void SetEnabled(bool /*enabled*/) override {}
+  void SetLaunchEnabled(bool /*enabled*/) override {}
   void Close() override {}
 
  private:

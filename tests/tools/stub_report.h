@@ -22,12 +22,15 @@
 //   env NAME=VALUE            one line per variable of its environment, in the order it got them
 //                             (Windows: GetEnvironmentStringsW as UTF-8; POSIX: environ)
 //   end                       the report is complete
+// Every start of the stub first appends the line "start" to the file "stub_game.starts" beside it,
+// so that a test can count how often the game was started; StartsBeside reads the count.
 // When the environment variable VORNA_STUB_WAIT names a file, the stub first writes the empty file
 // "stub_game.started" beside itself, then waits until the named file exists (at most two minutes)
 // and only then writes its report and ends; so a test can tell that it runs on after its starter.
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -39,6 +42,7 @@ namespace stub {
 
 inline constexpr std::string_view kReportName = "stub_game.txt";
 inline constexpr std::string_view kStartedName = "stub_game.started";
+inline constexpr std::string_view kStartsName = "stub_game.starts";
 inline constexpr const char* kWaitVariable = "VORNA_STUB_WAIT";
 inline constexpr const char* kHandleVariable = "VORNA_STUB_HANDLE";
 
@@ -141,6 +145,14 @@ inline Report ReadReport(const std::string& file_bytes) {
       report.environment.push_back(*text);
   }
   return report;
+}
+
+// How often the stub in `folder` was started, by the lines of its starts file.
+inline int StartsBeside(const std::filesystem::path& folder) {
+  std::ifstream in(folder / kStartsName, std::ios::binary);
+  int starts = 0;
+  for (std::string line; std::getline(in, line);) starts += line == "start" ? 1 : 0;
+  return starts;
 }
 
 }  // namespace stub

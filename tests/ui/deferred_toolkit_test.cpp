@@ -27,10 +27,12 @@ struct FakeView : ui::View {
   void SetText(Setting s, const std::string& t) override { values.SetText(s, t); }
   bool Enabled() const override { return enabled; }
   void SetEnabled(bool on) override { enabled = on; }
+  void SetLaunchEnabled(bool on) override { launch_enabled = on; }
   void Close() override { events.CloseRequested(); }
   ui::WindowEvents& events;
   launch::LaunchSettings values;
   bool enabled = false;
+  bool launch_enabled = true;
 };
 
 // Records the calls in one log shared with the frame's events.
@@ -337,6 +339,8 @@ TEST_F(DeferredProgramTest, AutostartWhoseStoreFailsReportsThenTheWindowStaysBes
   EXPECT_LT(At("Report"), At("CreateWindow"));
   EXPECT_LT(At("CreateWindow"), At("Quit"));
   EXPECT_EQ(real_->view.values, WithAutostart("1920x1080"));
+  EXPECT_TRUE(real_->view.enabled);
+  EXPECT_FALSE(real_->view.launch_enabled) << "the window beside the game offers a second launch";
   EXPECT_TRUE(real_->quit);
   EXPECT_EQ(Stored(), WithAutostart("1920x1080")) << "the later close stored";
 }

@@ -89,6 +89,10 @@ class FakeView : public ui::View {
     enabled = on;
     log_.push_back(on ? "Enable" : "Disable");
   }
+  void SetLaunchEnabled(bool on) override {
+    launch_enabled = on;
+    log_.push_back(on ? "EnableLaunch" : "DisableLaunch");
+  }
   void Close() override {
     log_.push_back("Close");
     if (on_close) on_close();
@@ -96,6 +100,7 @@ class FakeView : public ui::View {
 
   launch::LaunchSettings values = launch::DesignedDefaults();
   bool enabled = true;
+  bool launch_enabled = true;
   std::function<void()> on_close;  // the toolkit's close operation
 
  private:
@@ -217,6 +222,7 @@ class FakeToolkit : public ui::Toolkit {
   void ShowErrorBox(const std::string& text, const std::string& caption) override {
     log_.push_back("Box " + text);
     boxes.push_back({text, caption, view.enabled, visible});
+    if (while_box_open) std::exchange(while_box_open, nullptr)();
   }
 
   struct Box {
@@ -233,6 +239,7 @@ class FakeToolkit : public ui::Toolkit {
   std::deque<std::function<void()>> user_actions;
   std::deque<ui::ReportAnswer> answers;  // Ok when none is left
   std::function<void()> while_report_open;
+  std::function<void()> while_box_open;  // input that reaches the window inside the box's loop
   std::vector<std::string> reports;
   std::vector<Box> boxes;
 

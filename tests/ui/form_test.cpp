@@ -175,7 +175,10 @@ TEST_F(FormTest, LaunchStartsTheGameWithTheWholeCommandLineAndClosesTheWindow) {
     EXPECT_EQ(case_host.starts[0].priority_class, 32u);
     EXPECT_EQ(case_form.RunFlags, c.run_flags);
     EXPECT_EQ(case_form.RunParams, c.run_params);
-    EXPECT_EQ(case_log.back(), "Close");
+    // Nothing more from the window until the close: this fake's close ends nothing, so the window
+    // is enabled again after it, without Launch.
+    const fake::Log tail(std::find(case_log.begin(), case_log.end(), "StartProcess"), case_log.end());
+    EXPECT_EQ(tail, (fake::Log{"StartProcess", "DisableLaunch", "Disable", "Close", "Enable"}));
     EXPECT_TRUE(case_host.boxes.empty());
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 
 #include "ui/fakes.h"
 #include "ui/settings_io.h"
@@ -11,6 +13,7 @@ namespace {
 
 using launch::LaunchSettings;
 using launch::Setting;
+namespace fs = std::filesystem;
 
 TEST(ErrorReportText, AddsAFullStopAndTheTwoLinesAboutOkAndAbort) {
   struct Case {
@@ -244,11 +247,115 @@ TEST_F(ProgramTest, ALaunchWhoseStoreFailsLeavesTheLauncherOpenBesideTheGame) {
     EXPECT_EQ(host.starts.size(), 1u);
     EXPECT_EQ(toolkit.reports.size(), 1u);
     EXPECT_FALSE(toolkit.quit);
+    // Open for closing again, but one game is all a launcher starts.
+    EXPECT_TRUE(toolkit.view.enabled);
+    EXPECT_FALSE(toolkit.view.launch_enabled);
     folder.UnblockSettings();
   });
   UserCloses();
   EXPECT_EQ(RunLauncher(), 0);
   EXPECT_TRUE(toolkit.quit);
+  // The window took no input from the game's start until the failed close was over.
+  EXPECT_LT(At("StartProcess"), At("Disable"));
+  EXPECT_LT(At("Disable"), At("Close"));
+  EXPECT_LT(At("Report"), At("Enable"));
+}
+
+// Each turn is what one pass of the event loop delivers: a bounced click, a key's repeat or a close
+// that waited behind the first event reaches the window in the same turn, even after a close has
+// told the loop to end (its last pass handles what is waiting). Later turns run only while the
+// loop runs. The stores are counted after every event.
+TEST(OneLaunchOneGame, EveryEventHappensOnceWhateverFollowsIt) {
+  struct Case {
+    const char* what;
+    bool game;
+    std::vector<std::string> turns;  // events: launch, close, game (put it), block / unblock (stores)
+    std::size_t starts;
+    int stores;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"Launch", true, {"launch"}, 1, 1, true},
+      {"Launch twice in one turn", true, {"launch launch"}, 1, 1, true},
+      {"Launch three times in one turn", true, {"launch launch launch"}, 1, 1, true},
+      {"Launch, its close fails, Launch in a later turn",
+       true,
+       {"block launch", "unblock launch", "close"},
+       1,
+       1,
+       true},
+      {"missing game, then Launch again", false, {"launch", "game launch"}, 1, 1, true},
+      {"missing game, then close", false, {"launch close"}, 0, 1, true},
+      {"Launch then close in one turn", true, {"launch close"}, 1, 1, true},
+      {"close then Launch in one turn", true, {"close launch"}, 0, 1, true},
+      {"close twice in one turn", true, {"close close"}, 0, 1, true},
+      {"a failed close, then close twice in one turn",
+       true,
+       {"block close", "unblock close close"},
+       0,
+       1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene t;
+    if (c.game) t.folder.PutGame();
+    t.Store(launch::DesignedDefaults());  // so that only the events store
+    const fs::path settings = t.folder.SettingsPath();
+    int stores = 0;
+    const auto count_store = [&] {
+      if (!fs::is_regular_file(settings)) return;
+      ++stores;
+      fs::remove(settings);
+    };
+    t.Then([&] { fs::remove(settings); });  // FormCreate has read it
+    for (const std::string& turn : c.turns) {
+      t.Then([&t, &count_store, turn] {
+        std::istringstream events(turn);
+        for (std::string event; events >> event;) {
+          if (event == "launch") t.toolkit.events->LaunchClicked();
+          if (event == "close") t.toolkit.events->CloseRequested();
+          if (event == "game") t.folder.PutGame();
+          if (event == "block") t.folder.BlockSettings();
+          if (event == "unblock") t.folder.UnblockSettings();
+          count_store();
+        }
+      });
+    }
+    EXPECT_EQ(t.RunLauncher(), 0);
+    EXPECT_EQ(t.host.starts.size(), c.starts);
+    EXPECT_EQ(stores, c.stores);
+    EXPECT_EQ(t.toolkit.quit, c.ended);
+    EXPECT_EQ(std::count(t.log.begin(), t.log.end(), "Quit"), 1);
+  }
+}
+
+// The boxes' own loops deliver input too; the window is disabled meanwhile, but a click that was
+// already waiting for the button reaches it there.
+TEST_F(ProgramTest, ALaunchInsideTheMissingGameBoxOpensNoSecondBox) {
+  toolkit.while_box_open = [this] { toolkit.events->LaunchClicked(); };
+  UserLaunches();
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(toolkit.boxes.size(), 1u);
+  EXPECT_TRUE(toolkit.view.enabled);
+  EXPECT_TRUE(toolkit.quit);
+}
+
+TEST_F(ProgramTest, ACloseInsideTheCloseReportIsNotASecondClose) {
+  Then([this] { folder.BlockSettings(); });
+  toolkit.while_report_open = [this] { toolkit.events->CloseRequested(); };
+  UserCloses();
+  Then([this] {
+    EXPECT_FALSE(toolkit.quit);
+    folder.UnblockSettings();
+  });
+  UserCloses();
+  EXPECT_EQ(RunLauncher(), 0);
+  EXPECT_EQ(toolkit.reports.size(), 1u);
+  EXPECT_FALSE(Logged("ExitNow"));
+  EXPECT_TRUE(toolkit.quit);
+  EXPECT_TRUE(folder.HasSettings());
 }
 
 TEST_F(ProgramTest, AFirstRunWhoseFileCannotBeCreatedShowsTheDefaultsAndEveryCloseReports) {

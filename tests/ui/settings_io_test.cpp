@@ -41,6 +41,7 @@ class FakeView : public View {
   }
   bool Enabled() const override { return true; }
   void SetEnabled(bool) override {}
+  void SetLaunchEnabled(bool) override {}
   void Close() override {}
 
   const LaunchSettings& Settings() const { return settings_; }

@@ -95,6 +95,7 @@ class LauncherWindow final : public QWidget, public View {
   void SetText(launch::Setting setting, const std::string& text) override;
   bool Enabled() const override { return isEnabled(); }
   void SetEnabled(bool enabled) override { setEnabled(enabled); }
+  void SetLaunchEnabled(bool enabled) override { controls_[kLaunchButton]->setEnabled(enabled); }
   void Close() override { events_.CloseRequested(); }
 
   // Centres the window, frame included, on the primary screen.

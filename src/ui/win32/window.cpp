@@ -160,7 +160,9 @@ void Win32Window::RememberFocus() {
 
 void Win32Window::RestoreFocus() {
   if (IsIconic(hwnd_)) return;  // the focus comes back with the restore
-  if (!focus_ || !IsWindow(focus_)) focus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  // A control disabled meanwhile (Launch, once the game runs) takes no keys: the next one does.
+  if (!focus_ || !IsWindow(focus_) || !IsWindowEnabled(focus_))
+    focus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
   if (focus_) SetFocus(focus_);
 }
 

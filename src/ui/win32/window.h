@@ -36,6 +36,7 @@ class Win32Window final : public View {
   void SetText(launch::Setting setting, const std::string& text) override;
   bool Enabled() const override { return IsWindowEnabled(hwnd_); }
   void SetEnabled(bool enabled) override;
+  void SetLaunchEnabled(bool enabled) override { EnableWindow(controls_[kLaunchButton], enabled); }
   void Close() override { events_.CloseRequested(); }
 
   HWND Handle() const { return hwnd_; }

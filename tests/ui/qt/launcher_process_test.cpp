@@ -16,19 +16,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "launch/product.h"
 #include "system/host_services.h"
 #include "tools/stub_report.h"
 #include "ui/controller_script.h"
+#include "ui/layout.h"
 #include "ui/qt/processes.h"
+#include "ui/random_input.h"
 
 #include "support/temp_folder.h"
 
@@ -263,15 +268,18 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
   EXPECT_EQ(ReadBytes(Settings()), stored);
 
+  // Up to Start: the window takes no input (and has no focus) while the launch closes it.
   std::vector<std::string> walk;
   std::istringstream log(ReadBytes(dir_ / "controller.log"));
   for (std::string line; std::getline(log, line);) {
     std::istringstream fields(line);
-    std::string kind, index, focus;
+    std::string kind, index, focus, played;
     std::getline(fields, kind, '\t');
     std::getline(fields, index, '\t');
     std::getline(fields, focus, '\t');
+    std::getline(fields, played, '\t');
     if (kind == "reading" && (walk.empty() || walk.back() != focus)) walk.push_back(focus);
+    if (kind == "reading" && played == "start") break;
   }
   const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
                                                std::end(controller_script::kFocusWalk));
@@ -562,6 +570,186 @@ TEST_F(LauncherProcessTest, NoEnvironmentChangeRacesTheFontThreadAndQtStillTakes
   // Qt still found the token there: it takes it out once it has read it.
   EXPECT_NE(std::find(events.begin(), events.end(), "unsetenv DESKTOP_STARTUP_ID"), events.end())
       << ReadBytes(log);
+}
+
+// The launcher on this test's X server with the window module it ships with, driven through the
+// server's input as a player drives it (xdotool); every start of the game counted.
+class PlayerInputTest : public LauncherProcessTest {
+ protected:
+  struct Window {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;  // on the screen
+  };
+
+  void SetUp() override {
+    LauncherProcessTest::SetUp();
+    if (x_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) to give input on";
+    fs::copy_file(VORNA_BUILD_DIR "/libvorna_qt.so", dir_ / "libvorna_qt.so");
+  }
+
+  Process StartOnX() { return Start({}, {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}}); }
+
+  // Runs xdotool with `args` to its end; answers what it wrote.
+  std::string Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    const fs::path out = dir_ / "xdotool.out";
+    fs::remove(out);
+    Wait(Spawn(args, {"DISPLAY=" + x_server.Display()}, out.string(), (dir_ / "xdotool.err").string()));
+    return ReadBytes(out);
+  }
+
+  // The launcher window, once it is on the screen.
+  std::optional<Window> AwaitWindow() {
+    const std::string title = "^" + std::string(launch::kWindowTitle) + "$";
+    Window window;
+    window.id = Xdotool({"search", "--sync", "--onlyvisible", "--name", title});
+    window.id = window.id.substr(0, window.id.find('\n'));
+    if (window.id.empty()) return std::nullopt;
+    std::istringstream shell(Xdotool({"getwindowgeometry", "--shell", window.id}));
+    for (std::string line; std::getline(shell, line);) {
+      const std::size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const int value = std::atoi(line.c_str() + equals + 1);
+      const std::string name = line.substr(0, equals);
+      if (name == "X") window.x = value;
+      if (name == "Y") window.y = value;
+      if (name == "WIDTH") window.width = value;
+      if (name == "HEIGHT") window.height = value;
+    }
+    if (window.width <= 0) return std::nullopt;
+    return window;
+  }
+
+  // Clients inside this test's network namespace reach the server only through its socket file;
+  // an X server started elsewhere in a namespace of its own may take the display number and remove
+  // the file. That says nothing about the launcher.
+  static bool ServerSocketGone() { return !fs::exists("/tmp/.X11-unix/X" + x_server.Display().substr(1)); }
+
+  // The middle of Launch on the screen: the window is the designed one at one factor.
+  static std::vector<std::string> LaunchCentre(const Window& window) {
+    const double factor = static_cast<double>(window.width) / ui::kClientWidth;
+    const ui::ControlLayout& button = ui::kLayout[ui::kLaunchButton];
+    return {std::to_string(window.x + static_cast<int>((button.left + button.width / 2.0) * factor)),
+            std::to_string(window.y + static_cast<int>((button.top + button.height / 2.0) * factor))};
+  }
+
+  // Waits until no game started from this folder runs any more, so that every start has counted.
+  bool AwaitGamesEnded() const {
+    const fs::path game = dir_ / launch::kGameFileName;
+    return test_support::WaitUntil(
+        [&] {
+          for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code error;
+            if (fs::read_symlink(entry.path() / "exe", error) == game) return false;
+          }
+          return true;
+        },
+        kPatience);
+  }
+};
+
+// A worn mouse button bounces: one press reaches the system as two clicks a millisecond apart. A key
+// pressed twice quickly is the same for the keyboard. Either way the game starts once, and the
+// settings are stored once, as the launcher ends.
+TEST_F(PlayerInputTest, LaunchPressedTwiceQuicklyStartsTheGameOnce) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>(const Window&)> input;
+  };
+  const Case cases[] = {
+      {"two clicks 1 ms apart",
+       [](const Window& window) {
+         std::vector<std::string> input{"mousemove"};
+         for (const std::string& coordinate : LaunchCentre(window)) input.push_back(coordinate);
+         for (const char* word : {"click", "--repeat", "2", "--delay", "1", "1"}) input.push_back(word);
+         return input;
+       }},
+      // The focus starts on the first control; Launch is the last in the tab order.
+      {"Enter twice 1 ms apart on the focused button",
+       [](const Window& window) {
+         return std::vector<std::string>{"windowfocus", "--sync",  window.id, "key",    "shift+Tab",
+                                         "key",         "--delay", "1",       "Return", "Return"};
+       }},
+  };
+  AddGame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / stub::kStartsName);
+    WriteSettings(Ini(false, "1280x720"));
+    const Process launcher = StartOnX();
+    const std::optional<Window> window = AwaitWindow();
+    if (!window && ServerSocketGone()) GTEST_SKIP() << "another process removed the X server's socket";
+    ASSERT_TRUE(window) << "the window did not show";
+    Xdotool(c.input(*window));
+    const Ended ended = Wait(launcher);
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exit_code, 0);
+    ASSERT_TRUE(AwaitGamesEnded());
+    EXPECT_EQ(stub::StartsBeside(dir_), 1);
+    EXPECT_EQ(ReadBytes(Settings()), Ini(false, "1280x720"));
+  }
+}
+
+// Random clicks, double clicks and keys anywhere on the window (and on its boxes, which open over
+// it), with and without the game. Whatever they do, the launcher ends with exit code 0 or still
+// runs, starts the game at most once, and leaves a whole settings file. VORNA_RANDOM_SEED replays
+// the seed that a failure printed.
+TEST_F(PlayerInputTest, RandomInputStartsTheGameAtMostOnceAndLeavesTheSettingsWhole) {
+  const unsigned seed = test_support::RandomInputSeed();
+  std::mt19937 random(seed);
+  const char* const keys[] = {"Tab",  "shift+Tab", "space",     "Return", "Escape", "Up",
+                              "Down", "F4",        "BackSpace", "1",      "x",      "alt+o"};
+  for (int run = 0; run < 4; ++run) {
+    const bool game = run % 2 == 0;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) +
+                 (game ? ", with the game" : ", without the game"));
+    for (const fs::path& name : {fs::path(stub::kStartsName), fs::path(stub::kReportName),
+                                 fs::path(launch::kGameFileName), Settings().filename()})
+      fs::remove(dir_ / name);
+    if (game) AddGame();
+    WriteSettings(Ini(false));
+    const Process launcher = StartOnX();
+    const std::optional<Window> window = AwaitWindow();
+    if (!window && ServerSocketGone()) GTEST_SKIP() << "another process removed the X server's socket";
+    ASSERT_TRUE(window) << "the window did not show";
+
+    std::vector<std::string> input;
+    const auto number = [&](int low, int high) {
+      return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    // xdotool waits its --delay after each click and key; the waits between the actions are the
+    // test's own.
+    for (int action = 0; action < 300; ++action) {
+      const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+      if (kind < 5) {
+        input.insert(input.end(), {"mousemove", number(window->x, window->x + window->width - 1),
+                                   number(window->y, window->y + window->height - 1), "click", "--delay"});
+        if (kind == 4)
+          input.insert(input.end(), {number(1, 40), "--repeat", "2"});
+        else
+          input.push_back("1");
+        input.push_back("1");
+      } else {
+        input.insert(input.end(),
+                     {"key", "--delay", "1",
+                      keys[std::uniform_int_distribution<std::size_t>(0, std::size(keys) - 1)(random)]});
+      }
+      input.insert(input.end(), {"sleep", "0.0" + number(0, 1) + number(0, 9)});
+    }
+    Xdotool(input);
+
+    int status = 0;
+    if (waitpid(launcher.pid, &status, WNOHANG) == launcher.pid) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    } else {
+      Stop(launcher);  // still running: allowed; a store ends whole even then
+    }
+    ASSERT_TRUE(AwaitGamesEnded());
+    EXPECT_LE(stub::StartsBeside(dir_), game ? 1 : 0);
+    if (fs::exists(Settings())) {
+      EXPECT_TRUE(test_support::IsWholeSettingsFile(ReadBytes(Settings()))) << ReadBytes(Settings());
+    }
+  }
 }
 
 // The launcher on a Wayland session: a compositor of the test's own, the launcher as a desktop

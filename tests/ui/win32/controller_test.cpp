@@ -112,19 +112,22 @@ class ControllerTest : public LauncherTest {
     return lines;
   }
 
-  // The controls the focus was on as the script was read, repeats left out.
+  // The controls the focus was on as the script was read up to Start, repeats left out (the window
+  // takes no input, and has no focus, while the launch closes it).
   std::vector<std::string> FocusWalk() const {
     std::vector<std::string> walk;
     for (const std::string& line : LogLines()) {
       if (line.rfind("reading\t", 0) != 0) continue;
       std::istringstream fields(line);
-      std::string kind, index, focus;
+      std::string kind, index, focus, played;
       std::getline(fields, kind, '\t');
       std::getline(fields, index, '\t');
       std::getline(fields, focus, '\t');
+      std::getline(fields, played, '\t');
       const auto known = control_ids_.find(focus);
       const std::string name = known != control_ids_.end() ? known->second : "control " + focus;
       if (walk.empty() || walk.back() != name) walk.push_back(name);
+      if (played == "start") break;
     }
     return walk;
   }

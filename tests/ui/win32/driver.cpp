@@ -1,5 +1,7 @@
 #include "ui/win32/driver.h"
 
+#include <tlhelp32.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -7,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "launch/product.h"
 #include "support/wait_until.h"
 
 namespace driver {
@@ -271,5 +274,30 @@ void PressAltKey(HWND target, UINT key) {
 }
 
 void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void PostClicks(HWND window, POINT point, int clicks, std::chrono::milliseconds gap) {
+  const LPARAM where = MAKELPARAM(point.x, point.y);
+  for (int i = 0; i < clicks; ++i) {
+    if (i > 0) Sleep(static_cast<DWORD>(gap.count()));
+    PostMessageW(window, i == 0 ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+    PostMessageW(window, WM_LBUTTONUP, 0, where);
+  }
+}
+
+bool AwaitGamesEnded(DWORD launcher) {
+  const std::wstring game = Wide(launch::kGameFileName);
+  return WaitFor([&] {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool running = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
+         more = Process32NextW(snapshot, &entry))
+      running = entry.th32ParentProcessID == launcher && _wcsicmp(entry.szExeFile, game.c_str()) == 0;
+    CloseHandle(snapshot);
+    return !running;
+  });
+}
 
 }  // namespace driver

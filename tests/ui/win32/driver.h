@@ -123,5 +123,12 @@ void PressKey(HWND target, UINT key);
 void PressAltKey(HWND target, UINT key);
 // A click on a button, as BM_CLICK (posted: the handler may open a modal box).
 void Click(HWND button);
+// `clicks` clicks of the left mouse button at `point` of `window`'s client area, as the system posts a
+// mouse's, `gap` apart: each after the first arrives as the double click it is.
+void PostClicks(HWND window, POINT point, int clicks, std::chrono::milliseconds gap);
+
+// Waits until no copy of the game that process `launcher` started runs any more, so that each has
+// done what it does at its start; false when one still runs after the limit.
+bool AwaitGamesEnded(DWORD launcher);
 
 }  // namespace driver

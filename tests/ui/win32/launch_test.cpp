@@ -1,5 +1,7 @@
 // The launcher end to end: a launch with a stub game, Autostart, the missing-game box, the error
 // report, the single instance, the settings file's first run and a file that cannot be written.
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -37,6 +39,35 @@ TEST_F(LaunchTest, LaunchStartsTheGameWithTheExactCommandLineStoresAndEnds) {
   EXPECT_EQ(game.cwd, folder) << "the game starts in the launcher's folder";
   EXPECT_EQ(game.new_group, true);
   EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Windowed=1", "Language=polish"}));
+}
+
+// A worn mouse button bounces: one press reaches the window as two clicks a millisecond apart. A key
+// pressed twice quickly is the same for the keyboard. Either way the game starts once and the
+// settings are stored once, as the launcher ends.
+TEST_F(LaunchTest, LaunchPressedTwiceQuicklyStartsTheGameOnce) {
+  folder_.AddStubGame();
+  const std::string settings = SettingsText({"Resolution=1280x720"});
+  for (const bool keyboard : {false, true}) {
+    SCOPED_TRACE(keyboard ? "Enter twice 1 ms apart on the focused button" : "two clicks 1 ms apart");
+    std::filesystem::remove(folder_.Path() / stub::kStartsName);
+    WriteBytes(folder_.Settings(), settings);
+    Start();
+    HWND button = Control("Button1");
+    if (keyboard) {
+      ASSERT_TRUE(TabTo("Button1"));
+      PressKey(button, VK_RETURN);
+      Sleep(1);
+      PressKey(button, VK_RETURN);
+    } else {
+      RECT area{};
+      GetClientRect(button, &area);
+      PostClicks(button, {area.right / 2, area.bottom / 2}, 2, std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    ASSERT_TRUE(AwaitGamesEnded(launcher_->Id()));
+    EXPECT_EQ(stub::StartsBeside(folder_.Path()), 1);
+    EXPECT_EQ(ReadBytes(folder_.Settings()), settings);
+  }
 }
 
 TEST_F(LaunchTest, AutostartLaunchesWithoutTheUser) {
@@ -204,6 +235,35 @@ TEST_F(LaunchTest, ReadOnlySettingsFileReportsEveryCloseAndTheWindowStays) {
   ASSERT_NE(report, nullptr) << "a later close does not try again";
   EXPECT_TRUE(Answer(report, L"&Abort"));
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), stored);
+}
+
+// The game runs and the close after it cannot store: the window stays for closing again, with
+// Launch disabled, and no input starts a second game.
+TEST_F(LaunchTest, ALaunchWhoseStoreFailsLeavesTheWindowWithLaunchDisabled) {
+  folder_.AddStubGame();
+  const std::string stored = SettingsText({"NoMusic=1"});
+  WriteBytes(folder_.Settings(), stored);
+  std::filesystem::permissions(folder_.Settings(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  Start();
+  Click(Control("Button1"));
+  HWND report = WaitForBox();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(Answer(report, L"&OK"));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window_); })) << "the window stays disabled";
+  EXPECT_FALSE(IsWindowEnabled(Control("Button1")));
+  EXPECT_TRUE(launcher_->Running());
+
+  Click(Control("Button1"));
+  PressKey(Control("Button1"), VK_RETURN);
+  PostMessageW(window_, WM_CLOSE, 0, 0);  // after them
+  report = WaitForBox();
+  ASSERT_NE(report, nullptr) << "the close does not try again";
+  EXPECT_TRUE(Answer(report, L"&Abort"));
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  ASSERT_TRUE(AwaitGamesEnded(launcher_->Id()));
+  EXPECT_EQ(stub::StartsBeside(folder_.Path()), 1);
   EXPECT_EQ(ReadBytes(folder_.Settings()), stored);
 }
 
