@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tools/with-i386-emulator: the command runs where i386 programs run, and nothing outside it changes."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -33,7 +34,7 @@ def binfmt_entries():
 
 def why_no_private_namespace():
     """Why this kernel cannot give a command a binfmt_misc of its own; None when it can."""
-    release = tuple(int(part) for part in os.uname().release.split(".")[:2])
+    release = tuple(int(part) for part in re.match(r"(\d+)\.(\d+)", os.uname().release).groups())
     if release < (6, 7):
         return f"Linux {os.uname().release} mounts binfmt_misc only for the whole machine (6.7 and later can)"
     with open("/proc/sys/user/max_user_namespaces", encoding="utf-8") as f:
