@@ -49,23 +49,35 @@ NATIVE, _ = i386_runs_here()
 
 
 class WithI386EmulatorTest(unittest.TestCase):
-    def test_where_i386_programs_run_the_command_runs_as_it_is(self):
-        # Where the machine cannot, the wrapper's own namespace is such a place: a wrapper inside it
-        # must find i386 programs running and neither emulate nor report anything.
-        if not NATIVE and why_no_private_namespace():
-            self.skipTest(why_no_private_namespace())
-        outer = [] if NATIVE else [WRAPPER]
-        script = (
-            "readlink /proc/self/ns/user; VORNA_NO_I386_EMULATOR=stale exec \"$0\" sh -c "
-            "'readlink /proc/self/ns/user; echo \"${VORNA_NO_I386_EMULATOR-unset}\"; exit 4'"
-        )
-        run = subprocess.run(outer + ["sh", "-c", script, WRAPPER], capture_output=True, text=True, timeout=LIMIT)
-        lines = run.stdout.splitlines()
-        self.assertEqual(run.returncode, 4, run.stderr)
-        self.assertEqual(len(lines), 3, run.stdout + run.stderr)
-        self.assertEqual(lines[0], lines[1], "the inner wrapper made a namespace it did not need")
-        self.assertEqual(lines[2], "unset")
-        self.assertIn("already run here", run.stderr.splitlines()[-1])
+    def test_only_the_kernel_running_i386_programs_lets_the_command_run_as_it_is(self):
+        # The kernel is played by a stand-in probe; an emulator that another run registered around the
+        # wrapper (here: the wrapper's own namespace) may go at any moment and must not count.
+        with tempfile.TemporaryDirectory() as folder:
+            stand_in = os.path.join(folder, "probe")
+            with open(stand_in, "w", encoding="utf-8") as f:
+                f.write("#!/bin/sh\nexit 42\n")
+            os.chmod(stand_in, 0o755)
+            # (case, what the wrapper runs inside, its environment, whether it runs the command as it is)
+            cases = [("a kernel that runs i386 programs", [], {"VORNA_I386_PROBE": stand_in}, True)]
+            if not NATIVE:
+                cases.append(("another run's emulator around it", [WRAPPER], {}, False))
+            script = (
+                "readlink /proc/self/ns/user; VORNA_NO_I386_EMULATOR=stale exec \"$0\" sh -c "
+                "'readlink /proc/self/ns/user; echo \"${VORNA_NO_I386_EMULATOR-unset}\"; exit 4'"
+            )
+            for name, outer, environment, as_it_is in cases:
+                with self.subTest(name):
+                    if outer and why_no_private_namespace():
+                        self.skipTest(why_no_private_namespace())
+                    run = subprocess.run(outer + ["sh", "-c", script, WRAPPER], capture_output=True, text=True,
+                                         env=dict(os.environ, **environment), timeout=LIMIT)
+                    lines = run.stdout.splitlines()
+                    self.assertEqual(run.returncode, 4, run.stderr)
+                    self.assertEqual(len(lines), 3, run.stdout + run.stderr)
+                    self.assertEqual(lines[0] == lines[1], as_it_is, "the namespace the command ran in")
+                    self.assertEqual(lines[2], "unset")
+                    self.assertIn("the kernel runs i386 programs itself" if as_it_is else "this command's own namespace",
+                                  run.stderr.splitlines()[-1])
 
     def test_elsewhere_only_the_command_sees_the_emulator(self):
         if NATIVE:
