@@ -33,8 +33,8 @@ fs::path StubGameExe();
 
 // Why this system cannot run 32-bit Windows programs; nullopt when it can. Asked once a process:
 // the system's own 32-bit command interpreter must start and end with the exit code it is given.
-// The reason includes VORNA_NO_I386_EMULATOR, set by tools/with-i386-emulator when it could not
-// register the emulator.
+// The reason includes VORNA_NO_I386_EMULATOR, set by tools/with-i386-emulator when i386 programs
+// could run neither as they are nor under its emulator.
 const std::optional<std::string>& WhyNo32BitPrograms();
 // Whether `program` is a 32-bit Windows program.
 bool Is32BitProgram(const fs::path& program);
