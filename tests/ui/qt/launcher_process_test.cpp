@@ -219,9 +219,9 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
   const Ended launcher = Run();
   ASSERT_TRUE(launcher.ended);
   ASSERT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(ReadBytes(dir_ / "stderr.txt"), "");  // no box it could not show
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
-  EXPECT_EQ(ReadBytes(dir_ / "stderr.txt"), "");
 }
 
 // Autostart loads neither the window module nor a controller library, as the dynamic loader itself

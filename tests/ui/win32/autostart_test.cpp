@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,7 @@ class AutostartTest : public LauncherTest {
 
   // Handles the watch's messages until a top-level window of `window_class` is visible; null when
   // none appeared.
-  HWND WaitForVisible(const wchar_t* window_class) {
+  HWND WaitForVisible(std::wstring_view window_class) {
     HWND found = nullptr;
     watch_->Pump([&] {
       for (HWND window : TopLevelWindows(launcher_->Id(), window_class))
