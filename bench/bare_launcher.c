@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   char game[PATH_MAX + 32];
   snprintf(settings, sizeof settings, "%slauncher.ini", folder);
   snprintf(temporary, sizeof temporary, "%slauncher.ini.tmp", folder);
-  snprintf(game, sizeof game, "%svorna.exe", folder);
+  snprintf(game, sizeof game, "%s%s", folder, VORNA_GAME_FILE_NAME);
 
   char bytes[65536];
   size_t size = 0;

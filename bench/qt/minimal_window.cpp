@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "launch/product.h"
 #include "ui/layout.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
   QWidget window;
-  window.setWindowTitle("Vorna Launcher");
+  window.setWindowTitle(QString::fromUtf8(launch::kWindowTitle.data(), launch::kWindowTitle.size()));
   window.setFixedSize(width, height);
   window.show();
   return application.exec();

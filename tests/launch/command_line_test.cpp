@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "launch/error.h"
+#include "support/product_names.h"
 
 namespace launch {
 namespace {
 
 using Items = std::vector<std::string>;
+using test_support::kGame;
 
 struct SplitCase {
   const char* text;
@@ -125,15 +127,16 @@ TEST(CommandLine, WorkedExamples) {
     const std::string params = BuildRunParams("1920", "1080", "60fps", "english", flags);
     EXPECT_EQ(params, " -width 1920 -height 1080 -60fps -language english -vsync");
     EXPECT_EQ(AssembleCommandLine(dir, params, ""),
-              R"(C:\Games\vorna.exe -width 1920 -height 1080 -60fps -language english -vsync )");
+              dir + kGame + " -width 1920 -height 1080 -60fps -language english -vsync ");
   }
   {
     const LaunchSettings s = AllFlags(true);
     const std::string flags = BuildRunFlags([&](Setting k) { return s.Flag(k); });
     EXPECT_EQ(flags, " -windowed -vsync -editor -unlock -no_music");
-    EXPECT_EQ(
-        AssembleCommandLine(dir, BuildRunParams("1920", "1080", "60fps", "english", flags), "-x"),
-        R"(C:\Games\vorna.exe -width 1920 -height 1080 -60fps -language english -windowed -vsync -editor -unlock -no_music -x)");
+    EXPECT_EQ(AssembleCommandLine(dir, BuildRunParams("1920", "1080", "60fps", "english", flags), "-x"),
+              dir + kGame +
+                  " -width 1920 -height 1080 -60fps -language english -windowed -vsync -editor -unlock "
+                  "-no_music -x");
   }
   {
     const LaunchSettings s = AllFlags(false);
@@ -146,9 +149,9 @@ TEST(CommandLine, WorkedExamples) {
 
 TEST(CommandLine, PathStaysUnquotedAndTheTailFollowsOneBlank) {
   EXPECT_EQ(AssembleCommandLine(R"(C:\My Games\Vorna Spiel\)", " -p", R"( "a b"  c)"),
-            R"(C:\My Games\Vorna Spiel\vorna.exe -p  "a b"  c)");
-  EXPECT_EQ(AssembleCommandLine("", " -p", ""), "vorna.exe -p ");
-  EXPECT_EQ(AssembleCommandLine("/opt/v\xC3\xA9/", "", "x"), "/opt/v\xC3\xA9/vorna.exe x");
+            R"(C:\My Games\Vorna Spiel\)" + kGame + R"( -p  "a b"  c)");
+  EXPECT_EQ(AssembleCommandLine("", " -p", ""), kGame + " -p ");
+  EXPECT_EQ(AssembleCommandLine("/opt/v\xC3\xA9/", "", "x"), "/opt/v\xC3\xA9/" + kGame + " x");
 }
 
 }  // namespace

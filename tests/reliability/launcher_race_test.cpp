@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/leftovers.h"
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -64,9 +66,10 @@ class LauncherRaceTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "vorna-race-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+    leftover_ = test_support::Leftovers::AddFolder(dir_);
     fs::copy_file(VORNA_BUILD_DIR "/launcher", dir_ / "launcher");
     fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so");
-    fs::copy_file(VORNA_STUB_GAME, dir_ / "vorna.exe");
+    fs::copy_file(VORNA_STUB_GAME, dir_ / test_support::kGame);
     std::ofstream(dir_ / "launcher.ini", std::ios::binary)
         << "[Settings]\r\nWindowed=0\r\nVSync=1\r\nPostProcess=1\r\nDevMode=0\r\nAutostart=0\r\nNoMusic=0\r\n"
            "Resolution=1920x1080\r\nFPS=60fps\r\nLanguage=english\r\n";
@@ -89,6 +92,7 @@ class LauncherRaceTest : public ::testing::Test {
     if (HasFailure())
       std::fprintf(stderr, "--- interaction.log\n%s", ReadBytes(dir_ / "interaction.log").c_str());
     fs::remove_all(dir_);
+    test_support::Leftovers::Remove(leftover_);
   }
 
   // Starts kLaunchers launchers that all wait on one pipe and go when it closes, so that they
@@ -141,6 +145,7 @@ class LauncherRaceTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  test_support::Leftovers::Id leftover_ = 0;
   std::vector<std::string> environment_;
   std::vector<pid_t> running_;
   std::vector<int> exit_codes_;

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/leftovers.h"
 #include "support/wait_until.h"
 
 namespace test_support {
@@ -93,21 +94,13 @@ class TempFolder {
     name << "vorna-\xC3\xA4-" << std::hex << random() << random();
     path_ = Utf8(std::filesystem::temp_directory_path() / FsPath(name.str()));
     std::filesystem::create_directories(FsPath(path_));
+    leftover_ = Leftovers::AddFolder(FsPath(path_));
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder() {
-    std::error_code error;
-    std::filesystem::permissions(FsPath(path_), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-    for (auto it = std::filesystem::recursive_directory_iterator(FsPath(path_), error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (error) break;
-      if (!it->is_symlink(error))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::remove_all(FsPath(path_), error);
+    RemoveFolder(FsPath(path_));
+    Leftovers::Remove(leftover_);
   }
 
   // Without a final separator.
@@ -118,6 +111,7 @@ class TempFolder {
 
  private:
   std::string path_;
+  Leftovers::Id leftover_ = 0;
 };
 
 }  // namespace test_support

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "launch/arguments.h"
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 #include "system/process.h"
 #include "system/support.h"
@@ -103,8 +104,8 @@ TEST(HostServices, TakeEnvironmentVariableTellsEmptyFromUnsetAndTakesOnce) {
 // every other variable reaches the game as it was.
 TEST(HostServices, ATakenVariableDoesNotReachAStartedGameAndTheRestDoes) {
   const TempFolder folder;
-  fs::copy_file(StubGamePath(), folder.path() / "vorna.exe");
-  const std::string game = Utf8(folder.path() / "vorna.exe");
+  fs::copy_file(StubGamePath(), folder.path() / test_support::kGame);
+  const std::string game = Utf8(folder.path() / test_support::kGame);
   const std::string taken = UniqueName("VORNA_TEST_TAKEN_");
   const std::string kept = UniqueName("VORNA_TEST_KEPT_");
   SetVariable(taken, "1");

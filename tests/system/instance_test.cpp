@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "launch/arguments.h"
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 #include "system/support.h"
 
@@ -109,9 +110,9 @@ TEST(IsFirstInstance, TheGameOfAnEndedLauncherNeitherHoldsTheLockNorEndsWithIt) 
   const TempFolder folder;
   const fs::path game_folder = folder.path() / "Games";
   fs::create_directory(game_folder);
-  fs::copy_file(StubGamePath(), game_folder / "vorna.exe");
+  fs::copy_file(StubGamePath(), game_folder / test_support::kGame);
   const fs::path game_release = folder.path() / "game.release";
-  const std::string game = Utf8(game_folder / "vorna.exe");
+  const std::string game = Utf8(game_folder / test_support::kGame);
   const std::string name = UniqueName("VornaTest_");
 
   SetVariable(stub::kWaitVariable, Utf8(game_release));

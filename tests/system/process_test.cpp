@@ -8,6 +8,7 @@
 #include "launch/arguments.h"
 #include "launch/command_line.h"
 #include "launch/locations.h"
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 #include "system/host_services.h"
 #include "system/support.h"
@@ -17,17 +18,17 @@ namespace {
 using namespace test;
 using Args = std::vector<std::string>;
 
-// A launcher folder with the stub game in it as "vorna.exe".
+// A launcher folder with the stub game in it as the game.
 class LauncherFolder {
  public:
   explicit LauncherFolder(const std::string& name) : folder_(root_.path() / Path(name)) {
     fs::create_directories(folder_);
-    fs::copy_file(StubGamePath(), folder_ / "vorna.exe");
+    fs::copy_file(StubGamePath(), folder_ / test_support::kGame);
   }
 
   // ExeDir: the folder with its final separator.
   std::string ExeDir() const { return Utf8(folder_ / ""); }
-  std::string Game() const { return Utf8(folder_ / "vorna.exe"); }
+  std::string Game() const { return Utf8(folder_ / test_support::kGame); }
   const fs::path& path() const { return folder_; }
 
   stub::Report WaitForReport() const {
@@ -151,7 +152,7 @@ TEST(StartProcess, TheGameLeadsAProcessGroupOfItsOwn) {
 
   // Control: a program started the plain way stays in the starter's group.
   const LauncherFolder plain("Plain");
-  Child child(fs::path(plain.path() / "vorna.exe"), {"-x"});
+  Child child(fs::path(plain.path() / test_support::kGame), {"-x"});
   EXPECT_EQ(child.Wait(), 0);
   const stub::Report plain_report = plain.WaitForReport();
   ASSERT_TRUE(plain_report.complete);
@@ -168,7 +169,7 @@ TEST(StartProcess, TheGameInheritsNoDescriptorOrHandle) {
 
   // Control: the same object reaches a program started the plain way.
   const LauncherFolder plain("Plain");
-  Child child(fs::path(plain.path() / "vorna.exe"), {});
+  Child child(fs::path(plain.path() / test_support::kGame), {});
   EXPECT_EQ(child.Wait(), 0);
   const stub::Report plain_report = plain.WaitForReport();
   ASSERT_TRUE(plain_report.complete);
@@ -184,7 +185,7 @@ TEST(StartProcess, TheEndedGameLeavesNoZombieBehind) {
 
 TEST(StartProcess, AProgramThatCannotBeStartedAnswersFalseWithTheSystemsText) {
   const TempFolder root;
-  const fs::path text_file = root.path() / "vorna.exe";
+  const fs::path text_file = root.path() / test_support::kGame;
   std::ofstream(text_file) << "not a program\n";
   fs::permissions(text_file, fs::perms::owner_all, fs::perm_options::add);
   const fs::path folder = root.path() / "folder.exe";

@@ -49,11 +49,11 @@ std::string Buffer(std::uint32_t tag, const std::string& substitute, const std::
 
 TEST(DecodeReparseData, GivesASymbolicLinksPrintNameAndWhetherItIsRelative) {
   EXPECT_EQ(DecodeReparseData(
-                Buffer(kSymbolicLink, Units("\\??\\C:\\Games\\vorna.exe"), Units("C:\\Games\\vorna.exe"), 0)),
-            (ReparseTarget{ReparseKind::SymbolicLink, "C:\\Games\\vorna.exe", false}));
+                Buffer(kSymbolicLink, Units("\\??\\C:\\Games\\game.exe"), Units("C:\\Games\\game.exe"), 0)),
+            (ReparseTarget{ReparseKind::SymbolicLink, "C:\\Games\\game.exe", false}));
   EXPECT_EQ(
-      DecodeReparseData(Buffer(kSymbolicLink, Units("..\\bin\\vorna.exe"), Units("..\\bin\\vorna.exe"), 1)),
-      (ReparseTarget{ReparseKind::SymbolicLink, "..\\bin\\vorna.exe", true}));
+      DecodeReparseData(Buffer(kSymbolicLink, Units("..\\bin\\game.exe"), Units("..\\bin\\game.exe"), 1)),
+      (ReparseTarget{ReparseKind::SymbolicLink, "..\\bin\\game.exe", true}));
 }
 
 TEST(DecodeReparseData, ReadsNamesWhereverTheOffsetsPutThem) {

@@ -1,5 +1,5 @@
-// The stub game: a stand-in for "vorna.exe" that records what it received and ends. Tests copy it
-// into a launcher folder under the name "vorna.exe". Its report is described in stub_report.h.
+// The stub game: a stand-in for the game that records what it received and ends. Tests copy it
+// into a launcher folder under the game's file name. Its report is described in stub_report.h.
 #include "tools/stub_game.h"
 
 #include <chrono>

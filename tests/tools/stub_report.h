@@ -1,4 +1,4 @@
-// The stub game's report: what "vorna.exe" received, as the stub game (stub_game.cpp) writes it and
+// The stub game's report: what the game received, as the stub game (stub_game.cpp) writes it and
 // as tests read it. Header-only, so that any test program can read a report.
 //
 // The report is the file "stub_game.txt" beside the stub's executable, written whole (under a

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/product_names.h"
 #include "ui/fakes.h"
 #include "ui/program.h"
 #include "ui/settings_io.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using launch::Setting;
+using test_support::kCaption;
+using test_support::kGameMissing;
 
 struct FakeView : ui::View {
   explicit FakeView(ui::WindowEvents& e) : events(e), values(launch::LaunchSettings{}) {}
@@ -157,13 +160,13 @@ TEST_F(DeferredToolkitTest, BoxesMakeTheToolkitStartedAndKeepItForTheWindow) {
   ui::View& view = toolkit_.CreateWindow(events_);
   events_.on_showing = [&] {
     view.SetEnabled(false);
-    toolkit_.ShowErrorBox("File vorna.exe not found!", "Vorna Launcher");
+    toolkit_.ShowErrorBox(kGameMissing, kCaption);
     view.SetEnabled(true);
   };
   EXPECT_EQ(toolkit_.ShowErrorReport("text"), ui::ReportAnswer::Abort);
   toolkit_.ShowWindow();
   EXPECT_EQ(log_, (std::vector<std::string>{"made", "real Start", "real ShowErrorReport text", "Showing",
-                                            "real ShowErrorBox Vorna Launcher: File vorna.exe not found!",
+                                            "real ShowErrorBox " + kCaption + ": " + kGameMissing,
                                             "real CreateWindow", "real ShowWindow"}));
   EXPECT_TRUE(real_->view->enabled);
 }
@@ -291,12 +294,12 @@ TEST_F(DeferredProgramTest, AutostartWithTheGameMissingShowsTheBoxThenTheWindowW
   EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
   ASSERT_NE(real_, nullptr);
   ASSERT_EQ(real_->boxes.size(), 1u);
-  EXPECT_EQ(real_->boxes[0].text, "File vorna.exe not found!");
-  EXPECT_EQ(real_->boxes[0].caption, "Vorna Launcher");
+  EXPECT_EQ(real_->boxes[0].text, kGameMissing);
+  EXPECT_EQ(real_->boxes[0].caption, kCaption);
   EXPECT_TRUE(host_.boxes.empty()) << "the form's boxes come from the toolkit";
   EXPECT_LT(At("made"), At("Start"));
-  EXPECT_LT(At("Start"), At("Box File vorna.exe not found!"));
-  EXPECT_LT(At("Box File vorna.exe not found!"), At("CreateWindow"));
+  EXPECT_LT(At("Start"), At("Box " + kGameMissing));
+  EXPECT_LT(At("Box " + kGameMissing), At("CreateWindow"));
   EXPECT_LT(At("CreateWindow"), At("Visible"));
   EXPECT_LT(At("Visible"), At("Quit"));
   EXPECT_EQ(real_->view.values, WithAutostart("1280x720")) << "the window shows what was read";

@@ -1,6 +1,6 @@
 // A fake view, a fake host and a fake toolkit for the window logic and the program frame. They
 // record what is done to them in one shared log, so a test can check the order of events; the
-// settings file and "vorna.exe" are real files in a temporary launcher folder.
+// settings file and the game are real files in a temporary launcher folder.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "launch/settings.h"
+#include "support/leftovers.h"
+#include "support/product_names.h"
 #include "ui/host.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
@@ -46,20 +48,22 @@ class LauncherFolder {
         fs::temp_directory_path() / ("vorna-ui-test-" + std::to_string(random()) + std::to_string(random()));
     folder_ = root_ / "Vorna Games";
     fs::create_directories(folder_);
+    leftover_ = test_support::Leftovers::AddFolder(root_);
   }
   LauncherFolder(const LauncherFolder&) = delete;
   LauncherFolder& operator=(const LauncherFolder&) = delete;
   ~LauncherFolder() {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
+    test_support::Leftovers::Remove(leftover_);
   }
 
   std::string ExeDir() const { return Utf8(folder_ / ""); }
   std::string Launcher() const { return Utf8(folder_ / "launcher.exe"); }
-  std::string Game() const { return Utf8(folder_ / "vorna.exe"); }
+  std::string Game() const { return Utf8(folder_ / test_support::kGame); }
   fs::path SettingsPath() const { return folder_ / "launcher.ini"; }
 
-  void PutGame() const { std::ofstream(folder_ / "vorna.exe") << "game"; }
+  void PutGame() const { std::ofstream(folder_ / test_support::kGame) << "game"; }
   std::string SettingsBytes() const { return ReadWhole(SettingsPath()); }
   bool HasSettings() const { return fs::is_regular_file(SettingsPath()); }
   // Makes every store of the settings file fail: a folder stands at its path.
@@ -72,6 +76,7 @@ class LauncherFolder {
  private:
   fs::path root_;
   fs::path folder_;
+  test_support::Leftovers::Id leftover_ = 0;
 };
 
 using Log = std::vector<std::string>;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "launch/error.h"
+#include "support/product_names.h"
 #include "ui/fakes.h"
 #include "ui/settings_io.h"
 #include "ui/unreadable_file.h"
@@ -124,7 +125,7 @@ struct LaunchCase {
   LaunchSettings settings;
   const char* run_flags;
   const char* run_params;
-  const char* line_after_game;  // the command line after ExeDir + "vorna.exe"
+  const char* line_after_game;  // the command line after ExeDir + the game
 };
 
 LaunchSettings EveryFlagOn() {
@@ -189,8 +190,8 @@ TEST_F(FormTest, AMissingGameIsReportedWithTheWindowDisabledAndNothingStored) {
   view.values.SetFlag(Setting::Windowed, true);
   form.Button1Click();
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "File vorna.exe not found!");
-  EXPECT_EQ(host.boxes[0].caption, "Vorna Launcher");
+  EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
+  EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
   EXPECT_FALSE(host.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
   EXPECT_TRUE(host.starts.empty());
@@ -208,7 +209,7 @@ TEST_F(FormTest, AGameThatCannotBeStartedIsReportedAndTheWindowStaysOpen) {
   ASSERT_EQ(host.starts.size(), 1u);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
-  EXPECT_EQ(host.boxes[0].caption, "Vorna Launcher");
+  EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
   EXPECT_FALSE(host.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
   EXPECT_FALSE(Logged("Close"));
@@ -286,7 +287,7 @@ TEST_F(FormTest, AutostartWithABadResolutionOrAMissingGameStartsNothing) {
   view.values.SetFlag(Setting::Autostart, true);
   form.FormShow();
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "File vorna.exe not found!");
+  EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
 
   folder.PutGame();
   view.values.SetText(Setting::Resolution, "1920");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/product_names.h"
 #include "ui/fakes.h"
 #include "ui/settings_io.h"
 
@@ -101,7 +102,7 @@ class ProgramTest : public testing::Test, protected Scene {};
 TEST_F(ProgramTest, ASecondLauncherBeepsAndEndsBeforeAnythingElse) {
   host.first_instance = false;
   EXPECT_EQ(RunLauncher(), 0);
-  EXPECT_EQ(host.instance_names, std::vector<std::string>{"Vorna_Launcher_7700457"});
+  EXPECT_EQ(host.instance_names, std::vector<std::string>{test_support::kInstance});
   EXPECT_EQ(log, fake::Log{"Beep"});
   EXPECT_FALSE(folder.HasSettings());
 }
@@ -110,7 +111,7 @@ TEST_F(ProgramTest, OpenThenCloseCreatesShowsStoresAndEnds) {
   Then([this] { toolkit.view.values.SetFlag(Setting::Windowed, true); });
   UserCloses();
   EXPECT_EQ(RunLauncher(), 0);
-  EXPECT_EQ(host.instance_names, std::vector<std::string>{"Vorna_Launcher_7700457"});
+  EXPECT_EQ(host.instance_names, std::vector<std::string>{test_support::kInstance});
   // FormCreate runs between the window's creation and its showing.
   EXPECT_LT(At("Start"), At("CreateWindow"));
   EXPECT_LT(At("CreateWindow"), At("SetCurrentFolder " + folder.ExeDir()));
@@ -163,8 +164,8 @@ TEST_F(ProgramTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
   UserCloses();
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  EXPECT_EQ(toolkit.boxes[0].text, "File vorna.exe not found!");
-  EXPECT_EQ(toolkit.boxes[0].caption, "Vorna Launcher");
+  EXPECT_EQ(toolkit.boxes[0].text, test_support::kGameMissing);
+  EXPECT_EQ(toolkit.boxes[0].caption, test_support::kCaption);
   EXPECT_FALSE(toolkit.boxes[0].window_visible);
   EXPECT_FALSE(toolkit.boxes[0].window_enabled);
   EXPECT_TRUE(host.boxes.empty()) << "the form's boxes come from the toolkit";

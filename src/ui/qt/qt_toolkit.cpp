@@ -534,7 +534,8 @@ void QtToolkit::Start() {
   application_ = MakeApplication(argc_, argv_.data());
   InstallAccessibleInterfaces();
   QApplication::setApplicationName(ToQString(launch::kDesktopName));
-  QApplication::setApplicationDisplayName(ToQString(launch::kWindowTitle));
+  // No application display name: Qt would add it to every window title that does not end with it,
+  // and a box's title is its caption alone. The window's own title is the application's title.
   QGuiApplication::setDesktopFileName(ToQString(launch::kDesktopName));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(std::make_unique<LauncherStyle>().release());  // the application owns its style

@@ -1,5 +1,5 @@
 // The Linux launcher as a real process: copied with a test build of its window module (whose boxes
-// and clicks come from a script, scripted_interaction.cpp) and the stub game as "vorna.exe" into a
+// and clicks come from a script, scripted_interaction.cpp) and the stub game as the game into a
 // folder of its own, started, and judged by its exit code, its settings file, the stub game's
 // report and the log of what the window showed.
 #include <fcntl.h>
@@ -35,6 +35,8 @@
 #include "ui/qt/processes.h"
 #include "ui/random_input.h"
 
+#include "support/leftovers.h"
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -43,7 +45,13 @@ namespace {
 
 using test_support::Compositor;
 using test_support::Ended;
+using test_support::kCaption;
+using test_support::kDesktop;
+using test_support::kGame;
+using test_support::kGameMissing;
 using test_support::kPatience;
+using test_support::kTitle;
+using test_support::kWindowName;
 using test_support::Process;
 using test_support::ReadBytes;
 using test_support::Spawn;
@@ -85,9 +93,10 @@ const auto* const kEnvironment =
 class LauncherProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorna-launcher-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "vorna-process-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
+    leftover_ = test_support::Leftovers::AddFolder(dir_);
     fs::copy_file(VORNA_BUILD_DIR "/launcher", dir_ / "launcher");
   }
   void TearDown() override {
@@ -96,10 +105,11 @@ class LauncherProcessTest : public ::testing::Test {
                    ReadBytes(dir_ / "interaction.log").c_str(), ReadBytes(dir_ / "stderr.txt").c_str());
     }
     fs::remove_all(dir_);
+    test_support::Leftovers::Remove(leftover_);
   }
 
   void AddModule() { fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so"); }
-  void AddGame() { fs::copy_file(VORNA_STUB_GAME, dir_ / "vorna.exe"); }
+  void AddGame() { fs::copy_file(VORNA_STUB_GAME, dir_ / kGame); }
   void Script(const std::string& steps) { WriteBytes(dir_ / "interaction.script", steps); }
   fs::path Settings() const { return dir_ / "launcher.ini"; }
   // Settings with a time stamp in the past, so that any write shows.
@@ -154,7 +164,7 @@ class LauncherProcessTest : public ::testing::Test {
 
   // The argv the game gets from the settings Ini(true) writes, followed by `passed_on`.
   std::vector<std::string> DesignedArgv(std::initializer_list<std::string> passed_on) const {
-    std::vector<std::string> argv{(dir_ / "vorna.exe").string(),
+    std::vector<std::string> argv{(dir_ / kGame).string(),
                                   "-width",
                                   "1920",
                                   "-height",
@@ -175,12 +185,13 @@ class LauncherProcessTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  test_support::Leftovers::Id leftover_ = 0;
 };
 
-const std::string kReportLine =
-    "box\tcritical\tVorna Launcher\tList index (1) out of bounds.\\r\\n\\r\\nPress OK to ignore and risk "
-    "data "
-    "corruption.\\r\\nPress Abort to kill the program.\t&OK,Abort\t&OK\t&OK\t";
+const std::string kReportLine = "box\tcritical\t" + kTitle +
+                                "\tList index (1) out of bounds.\\r\\n\\r\\nPress OK to ignore and risk "
+                                "data "
+                                "corruption.\\r\\nPress Abort to kill the program.\t&OK,Abort\t&OK\t&OK\t";
 const std::string kWindowAt1920 =
     "visible=1 enabled=1 CheckBox1=0 CheckBox2=1 CheckBox3=1 CheckBox4=0 CheckBox5=0 CheckBox6=0 "
     "ComboBox1=1920 "
@@ -195,7 +206,7 @@ TEST_F(LauncherProcessTest, AutostartStartsTheGameWithItsArgumentsAndStoresTheSe
 
   const Ended launcher = Run({"-skipintro", "two words", "-x=\"q\""});
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
 
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
@@ -212,10 +223,10 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
 
   const Ended launcher = Run();
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(ReadBytes(dir_ / "stderr.txt"), "");  // no box it could not show
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
-  EXPECT_EQ(ReadBytes(dir_ / "stderr.txt"), "");
 }
 
 // Autostart loads neither the window module nor a controller library, as the dynamic loader itself
@@ -227,7 +238,7 @@ TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) 
   WriteSettings(Ini(true));
   const Ended autostart = Run({}, {{"LD_DEBUG", "files"}});
   ASSERT_TRUE(autostart.ended);
-  EXPECT_EQ(autostart.exit_code, 0);
+  ASSERT_EQ(autostart.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
   const std::string loads = ReadBytes(dir_ / "stderr.txt");
@@ -257,10 +268,10 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
 
   const Ended launcher = Run();
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete) << ReadBytes(dir_ / "controller.log");
-  std::vector<std::string> expected_argv{(dir_ / "vorna.exe").string()};
+  std::vector<std::string> expected_argv{(dir_ / kGame).string()};
   std::istringstream arguments{std::string(controller_script::kGameArguments)};
   for (std::string word; arguments >> word;) expected_argv.push_back(word);
   EXPECT_EQ(game->argv, expected_argv);
@@ -298,7 +309,7 @@ TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
 
   const Ended second = Run();
   ASSERT_TRUE(second.ended);
-  EXPECT_EQ(second.exit_code, 0);
+  ASSERT_EQ(second.exit_code, 0);
   EXPECT_EQ(ReadBytes(Settings()), settings);
   EXPECT_EQ(fs::last_write_time(Settings()), stamp);
   EXPECT_EQ(LogLines().size(), 1u);  // the second showed nothing
@@ -308,7 +319,7 @@ TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
   WriteBytes(dir_ / "go", "");
   const Ended ended = Wait(first);
   ASSERT_TRUE(ended.ended);
-  EXPECT_EQ(ended.exit_code, 0);
+  ASSERT_EQ(ended.exit_code, 0);
 }
 
 TEST_F(LauncherProcessTest, ResolutionWithoutAnXIsReportedOkKeepsTheWindowAbortStoresNothing) {
@@ -321,7 +332,7 @@ TEST_F(LauncherProcessTest, ResolutionWithoutAnXIsReportedOkKeepsTheWindowAbortS
 
   const Ended launcher = Run();
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
 
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 4u);
@@ -340,13 +351,14 @@ TEST_F(LauncherProcessTest, MissingGameShowsTheBoxWithTheWindowDisabledAndThenEn
 
   const Ended launcher = Run();
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
 
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_TRUE(StartsWith(log[1],
-                         "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tVornaForm\t"
-                         "visible=1 enabled=0 "))
+  EXPECT_TRUE(StartsWith(log[1], "box\tcritical\t" + kCaption + "\t" + kGameMissing + "\tOK\tOK\tOK\t" +
+                                     kWindowName +
+                                     "\t"
+                                     "visible=1 enabled=0 "))
       << log[1];
   EXPECT_TRUE(StartsWith(log[2], "state\tvisible=1 enabled=1 ")) << log[2];
   EXPECT_EQ(ReadBytes(Settings()), Ini(false));  // the first run created it, the close stored it
@@ -359,12 +371,11 @@ TEST_F(LauncherProcessTest, AutostartWithoutTheGameShowsTheBoxBeforeTheWindow) {
 
   const Ended launcher = Run();
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
 
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0],
-            "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tnone\twindow=none");
+  EXPECT_EQ(log[0], "box\tcritical\t" + kCaption + "\t" + kGameMissing + "\tOK\tOK\tOK\tnone\twindow=none");
   EXPECT_TRUE(StartsWith(log[1], "shown\tvisible=1 enabled=1 ")) << log[1];
   EXPECT_NE(log[1].find(" CheckBox5=1 "), std::string::npos) << log[1];  // Autostart stays checked
   EXPECT_EQ(ReadBytes(Settings()), Ini(true));
@@ -389,7 +400,7 @@ TEST_F(LauncherProcessTest, MissingOrBrokenWindowModuleIsReportedOnStandardError
     if (c.module_bytes) WriteBytes(dir_ / "libvorna_qt.so", *c.module_bytes);
     const Ended launcher = Run();
     ASSERT_TRUE(launcher.ended);
-    EXPECT_EQ(launcher.exit_code, 0);
+    ASSERT_EQ(launcher.exit_code, 0);
     const std::string error = ReadBytes(dir_ / "stderr.txt");
     EXPECT_TRUE(StartsWith(error, "launcher: cannot load the window module: ")) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -437,7 +448,7 @@ TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   const Ended launcher = Run({}, {{"DISPLAY", x_server.Display()}, {"QT_QPA_PLATFORM", "xcb"}});
   Stop(shift);
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
 
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 2u);
@@ -491,7 +502,7 @@ TEST_F(LauncherProcessTest, ShowLauncherVariableSkipsAutostartAndDoesNotReachThe
     WriteBytes(dir_ / "go", "");  // Launch
     const Ended ended = Wait(launcher);
     ASSERT_TRUE(ended.ended);
-    EXPECT_EQ(ended.exit_code, 0);
+    ASSERT_EQ(ended.exit_code, 0);
     const std::optional<stub::Report> game = GameReport();
     ASSERT_TRUE(game && game->complete);
     EXPECT_EQ(game->argv.back(), "-skipintro");
@@ -513,7 +524,7 @@ TEST_F(LauncherProcessTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItI
     WriteSettings(Ini(true));
     const Ended launcher = Run({}, {{"VORNA_SHOW_LAUNCHER", value}});
     ASSERT_TRUE(launcher.ended);
-    EXPECT_EQ(launcher.exit_code, 0);
+    ASSERT_EQ(launcher.exit_code, 0);
     const std::optional<stub::Report> game = GameReport();
     ASSERT_TRUE(game && game->complete);
     EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
@@ -773,7 +784,7 @@ class WaylandSessionTest : public LauncherProcessTest {
     return variables;
   }
   // The protocol lines of the xdg_toplevel objects the clients made, by their object: everything
-  // asked of each ("set_title(\"Vorna Launcher\")", ...), in order.
+  // asked of each (set_title("TITLE"), ...), in order.
   std::vector<std::vector<std::string>> Toplevels() const {
     std::vector<std::vector<std::string>> toplevels;
     std::map<std::string, std::size_t> index;  // "client xdg_toplevel@N" -> its entry
@@ -793,6 +804,9 @@ class WaylandSessionTest : public LauncherProcessTest {
     }
     return toplevels;
   }
+  // The requests that give a toplevel the launcher's app id and a title.
+  static std::string AppId() { return "set_app_id(\"" + kDesktop + "\")"; }
+  static std::string SetTitle(const std::string& title) { return "set_title(\"" + title + "\")"; }
   static bool Asked(const std::vector<std::string>& requests, const std::string& request) {
     return std::find(requests.begin(), requests.end(), request) != requests.end();
   }
@@ -811,7 +825,7 @@ TEST_F(WaylandSessionTest, AutostartStartsTheGameAndNoXServer) {
 
   const Ended launcher = Run({"-skipintro"}, Session());
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
   const std::vector<std::string> expected = DesignedArgv({"-skipintro"});
@@ -846,7 +860,7 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
   ASSERT_TRUE(test_support::WaitUntil(
       [&] {
         const std::string protocol = compositor_.Protocol();
-        const std::size_t toplevel = protocol.find("set_app_id(\"vorna-launcher\")");
+        const std::size_t toplevel = protocol.find(AppId());
         return toplevel != std::string::npos &&
                protocol.find(".attach(wl_buffer@", toplevel) != std::string::npos;
       },
@@ -855,8 +869,8 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
   const std::vector<std::vector<std::string>> toplevels = Toplevels();
   ASSERT_EQ(toplevels.size(), 1u) << compositor_.Protocol();
   const std::vector<std::string>& window = toplevels[0];
-  EXPECT_TRUE(Asked(window, "set_app_id(\"vorna-launcher\")"));
-  EXPECT_TRUE(Asked(window, "set_title(\"Vorna Launcher\")"));
+  EXPECT_TRUE(Asked(window, AppId()));
+  EXPECT_TRUE(Asked(window, SetTitle(kTitle)));
   EXPECT_FALSE(Asked(window, "set_maximized()"));
   // One size, the least and the most alike: nothing for the compositor to maximise to.
   std::string min_size, max_size;
@@ -878,7 +892,7 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
   ASSERT_TRUE(test_support::WaitUntil(
       [&] {
         const std::string protocol = compositor_.Protocol();
-        const std::size_t toplevel = protocol.find("set_app_id(\"vorna-launcher\")");
+        const std::size_t toplevel = protocol.find(AppId());
         const std::size_t enter = protocol.find(".enter(", protocol.find("ev wl_keyboard@", toplevel));
         return enter != std::string::npos;
       },
@@ -887,7 +901,7 @@ TEST_F(WaylandSessionTest, ShowLauncherMapsTheNativeWindowAndLaunchThroughTheSea
   Wait(Spawn({"xdotool", "sleep", "0.3", "key", "--delay", "100", "shift+Tab", "space"}, x_environment));
   const Ended ended = Wait(launcher);
   ASSERT_TRUE(ended.ended);
-  EXPECT_EQ(ended.exit_code, 0);
+  ASSERT_EQ(ended.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
   EXPECT_EQ(game->Variable("VORNA_SHOW_LAUNCHER"), std::nullopt);
@@ -907,23 +921,23 @@ TEST_F(WaylandSessionTest, TheMissingGameBoxIsTransientForTheWindow) {
   Script("click\nok\nclose\n");
   const Ended launcher = Run({}, Session());
   ASSERT_TRUE(launcher.ended);
-  EXPECT_EQ(launcher.exit_code, 0);
+  ASSERT_EQ(launcher.exit_code, 0);
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_TRUE(
-      StartsWith(log[1], "box\tcritical\tVorna Launcher\tFile vorna.exe not found!\tOK\tOK\tOK\tVornaForm\t"))
+  EXPECT_TRUE(StartsWith(
+      log[1], "box\tcritical\t" + kCaption + "\t" + kGameMissing + "\tOK\tOK\tOK\t" + kWindowName + "\t"))
       << log[1];
 
   const std::vector<std::vector<std::string>> toplevels = Toplevels();
   ASSERT_EQ(toplevels.size(), 2u) << compositor_.Protocol();
   const std::string protocol = compositor_.Protocol();
   // The window's toplevel object, named as the box's set_parent names it.
-  const std::size_t window_at = protocol.find("set_app_id(\"vorna-launcher\")");
+  const std::size_t window_at = protocol.find(AppId());
   ASSERT_NE(window_at, std::string::npos);
   const std::size_t object_at = protocol.rfind("xdg_toplevel@", window_at);
   const std::string window_object = protocol.substr(object_at, protocol.find('.', object_at) - object_at);
   EXPECT_TRUE(Asked(toplevels[1], "set_parent(" + window_object + ")")) << window_object;
-  EXPECT_TRUE(Asked(toplevels[1], "set_title(\"Vorna Launcher\")"));
+  EXPECT_TRUE(Asked(toplevels[1], SetTitle(kCaption)));
 }
 
 // The same on a Wayland session, with its token (which Qt 6.4 leaves in the environment here).

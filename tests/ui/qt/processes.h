@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/leftovers.h"
 #include "support/wait_until.h"
 
 namespace test_support {
@@ -114,13 +115,19 @@ class XServer {
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;  // written once it accepts clients
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
+    // Ended by SIGTERM, it removes its socket and lock file, which a kill would leave behind.
+    leftover_ = Leftovers::AddStop([server = process_] { Stop(server); });
   }
-  void End() { Stop(process_); }
+  void End() {
+    Stop(process_);
+    Leftovers::Remove(leftover_);
+  }
   const std::string& Display() const { return display_; }
 
  private:
   Process process_;
   std::string display_;
+  Leftovers::Id leftover_ = 0;
 };
 // A test's own Wayland compositor: Debian's weston with a runtime folder of its own, ended with the
 // test. Headless, or with an X display on weston's x11 backend inside that X server, whose keys and
@@ -163,6 +170,8 @@ class Compositor {
         "XDG_RUNTIME_DIR=" + RuntimeDir()};
     if (!options.x_display.empty()) environment.push_back("DISPLAY=" + options.x_display);
     weston_ = Spawn(argv, environment);
+    // Ended by SIGTERM, weston removes its sockets (Xwayland's in /tmp/.X11-unix among them).
+    leftover_ = Leftovers::AddStop([weston = weston_] { Stop(weston); });
     const bool up = WaitUntil(
         [&] {
           return fs::exists(fs::path(RuntimeDir()) / Socket()) &&
@@ -179,6 +188,7 @@ class Compositor {
     Stop(debug_);
     Stop(weston_);
     debug_ = weston_ = Process{};
+    Leftovers::Remove(leftover_);
   }
 
   std::string Socket() const { return "wayland-vorna"; }
@@ -221,6 +231,7 @@ class Compositor {
   std::filesystem::path folder_;
   Process weston_;
   Process debug_;
+  Leftovers::Id leftover_ = 0;
 };
 
 }  // namespace test_support

@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/product_names.h"
 #include "ui/qt/interaction.h"
 
 namespace ui {
@@ -123,7 +124,7 @@ bool IsAnswer(const std::string& step) {
 
 QWidget* LauncherWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == "VornaForm") return widget;
+    if (widget->objectName().toStdString() == test_support::kWindowName) return widget;
   }
   return nullptr;
 }

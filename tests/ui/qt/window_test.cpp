@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "launch/product.h"
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 #include "ui/layout.h"
 #include "ui/qt/module.h"
@@ -71,13 +73,13 @@ struct RecordingEvents : ui::WindowEvents {
 struct Designed {
   const char* name;
   const char* kind;
-  const char* parent;
+  const char* parent;  // "": the window
   int left, top, width, height;
   const char* caption;
   const char* hint;
 };
 constexpr Designed kDesigned[] = {
-    {"GroupBox1", "QGroupBox", "VornaForm", 12, 9, 289, 121, "Main settings", ""},
+    {"GroupBox1", "QGroupBox", "", 12, 9, 289, 121, "Main settings", ""},
     {"CheckBox1", "QCheckBox", "GroupBox1", 16, 4, 77, 19, "Windowed",
      "Enabling may work around some startup issues"},
     {"CheckBox2", "QCheckBox", "GroupBox1", 16, 27, 52, 19, "VSync",
@@ -89,11 +91,11 @@ constexpr Designed kDesigned[] = {
     {"ComboBox2", "QComboBox", "GroupBox1", 167, 36, 100, 23, "",
      "Lowering may improve frame rate consistency (press 0 to show FPS counter)"},
     {"ComboBox3", "QComboBox", "GroupBox1", 167, 69, 100, 23, "", "Run game in the specified language"},
-    {"GroupBox2", "QGroupBox", "VornaForm", 12, 135, 203, 66, "Other settings", ""},
+    {"GroupBox2", "QGroupBox", "", 12, 135, 203, 66, "Other settings", ""},
     {"CheckBox4", "QCheckBox", "GroupBox2", 16, 10, 74, 19, "Dev mode",
      "Enable level editor in game + unlock all levels (press F11 to open editor)"},
     {"CheckBox5", "QCheckBox", "GroupBox2", 116, 10, 69, 19, "Autostart", "Don't show this window"},
-    {"Button1", "QPushButton", "VornaForm", 226, 141, 76, 60, "Launch", ""},
+    {"Button1", "QPushButton", "", 226, 141, 76, 60, "Launch", ""},
 };
 
 QString Caption(QWidget* control) {
@@ -136,7 +138,7 @@ class QtWindowTest : public ::testing::Test {
 
   QWidget* Window() const {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->objectName() == "VornaForm") return widget;
+      if (widget->objectName().toStdString() == test_support::kWindowName) return widget;
     }
     return nullptr;
   }
@@ -168,7 +170,7 @@ TEST_F(QtWindowTest, WindowIsFixedSizeWithoutMaximiseAndWithItsTitle) {
   QWidget* window = Window();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isWindow());
-  EXPECT_EQ(window->windowTitle(), "Vorna Launcher");
+  EXPECT_EQ(window->windowTitle().toStdString(), test_support::kTitle);
   // The design scaled as a whole, and fixed at that size.
   const std::optional<double> factor = OneFactor(window);
   ASSERT_TRUE(factor);
@@ -228,8 +230,9 @@ TEST_F(QtWindowTest, EveryControlIsBuiltAsDesigned) {
     ASSERT_NE(control, nullptr);
     EXPECT_STREQ(control->metaObject()->className(), d.kind);
     ASSERT_NE(control->parentWidget(), nullptr);
-    EXPECT_EQ(control->parentWidget()->objectName(), d.parent);
-    const bool in_group = std::string(d.parent) != "VornaForm";
+    const bool in_group = *d.parent != '\0';
+    EXPECT_EQ(control->parentWidget()->objectName().toStdString(),
+              in_group ? d.parent : test_support::kWindowName);
     EXPECT_EQ(Caption(control), d.caption);
     EXPECT_EQ(control->toolTip(), d.hint);
     EXPECT_EQ(control->accessibleDescription(), d.hint);  // what a screen reader says of it
@@ -519,7 +522,7 @@ TEST_F(QtWindowTest, ErrorReportShowsTheTextWithOkAndAbort) {
     AnswerNextBox(
         [&](QMessageBox& box) {
           inspected = true;
-          EXPECT_EQ(box.windowTitle(), "Vorna Launcher");
+          EXPECT_EQ(box.windowTitle().toStdString(), test_support::kTitle);
           EXPECT_EQ(box.icon(), QMessageBox::Critical);
           EXPECT_EQ(box.text().toStdString(), text);
           EXPECT_EQ(box.textFormat(), Qt::PlainText);
@@ -544,9 +547,24 @@ TEST_F(QtWindowTest, ErrorReportTextIsNeverReadAsMarkup) {
   EXPECT_EQ(toolkit_->ShowErrorReport(text), ui::ReportAnswer::Ok);
 }
 
+// The title an X window manager shows for `window` (_NET_WM_NAME, as xprop reads it).
+std::string XWindowTitle(const QWidget& window) {
+  const std::string command = "xprop -id " + std::to_string(window.winId()) + " _NET_WM_NAME";
+  std::string title;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) title += buffer;
+    pclose(pipe);
+  }
+  return title;
+}
+
 // Before the window shows (Autostart with the game missing) the box stands alone; once the window
 // is on the screen the box is transient for it, so that a compositor places it over the window.
+// The box's title is the caption alone, also where it is not the window's title: Qt would add the
+// application's title to it on a desktop (on X, in the desktop row of QtDesktopTest below).
 TEST_F(QtWindowTest, ErrorBoxHasTheCaptionTheTextAndOneOkButton) {
+  const std::string caption = test_support::kCaption + " (another caption)";
   for (const bool window_shown : {false, true}) {
     SCOPED_TRACE(window_shown ? "window shown" : "before the window shows");
     if (window_shown) toolkit_->ShowWindow();
@@ -554,8 +572,11 @@ TEST_F(QtWindowTest, ErrorBoxHasTheCaptionTheTextAndOneOkButton) {
     AnswerNextBox(
         [&](QMessageBox& box) {
           inspected = true;
-          EXPECT_EQ(box.windowTitle(), "Vorna Launcher");
-          EXPECT_EQ(box.text(), "File vorna.exe not found!");
+          EXPECT_EQ(box.windowTitle().toStdString(), caption);
+          if (QGuiApplication::platformName() == "xcb") {
+            EXPECT_EQ(XWindowTitle(box), "_NET_WM_NAME(UTF8_STRING) = \"" + caption + "\"\n");
+          }
+          EXPECT_EQ(box.text().toStdString(), test_support::kGameMissing);
           EXPECT_EQ(box.icon(), QMessageBox::Critical);
           EXPECT_EQ(box.textFormat(), Qt::PlainText);
           EXPECT_EQ(box.buttons().size(), 1);
@@ -564,7 +585,7 @@ TEST_F(QtWindowTest, ErrorBoxHasTheCaptionTheTextAndOneOkButton) {
           EXPECT_TRUE(box.isModal());
         },
         [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-    toolkit_->ShowErrorBox("File vorna.exe not found!", "Vorna Launcher");
+    toolkit_->ShowErrorBox(test_support::kGameMissing, caption);
     EXPECT_TRUE(inspected);
   }
 }
@@ -781,7 +802,8 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     EXPECT_EQ(ended.exit_code, 0) << report;
     EXPECT_NE(report.find(std::string("[       OK ] ") + kCheck), std::string::npos) << report;
     if (row.wayland_scale > 0) {
-      EXPECT_NE(compositor.Protocol().find("set_app_id(\"vorna-launcher\")"), std::string::npos)
+      EXPECT_NE(compositor.Protocol().find("set_app_id(\"" + test_support::kDesktop + "\")"),
+                std::string::npos)
           << "not a native Wayland window";
       EXPECT_NE(compositor.Protocol().find("set_buffer_scale(" + std::to_string(row.wayland_scale) + ")"),
                 std::string::npos);
@@ -812,7 +834,7 @@ TEST(QtScalingTest, TheDesktopsScaleIsFollowedAndTheEnvironmentKept) {
 
     QWidget* window = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->objectName() == "VornaForm") window = widget;
+      if (widget->objectName().toStdString() == test_support::kWindowName) window = widget;
     }
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->devicePixelRatio(), 2);

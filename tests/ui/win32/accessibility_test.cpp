@@ -158,7 +158,7 @@ TEST(AccessibleAnnotations, AreGivenWithTheControlsAndClearedBeforeTheControlsAr
     toolkit.Start();
     NoEvents events;
     toolkit.CreateWindow(events);
-    const std::vector<HWND> windows = TopLevelWindows(GetCurrentProcessId(), L"TVornaForm");
+    const std::vector<HWND> windows = TopLevelWindows(GetCurrentProcessId(), kWindowClassWide);
     ASSERT_EQ(windows.size(), 1u);
     controls = Children(windows.front());
     ASSERT_EQ(controls.size(), std::size(kControlNames));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,7 @@ class AutostartTest : public LauncherTest {
 
   // Handles the watch's messages until a top-level window of `window_class` is visible; null when
   // none appeared.
-  HWND WaitForVisible(const wchar_t* window_class) {
+  HWND WaitForVisible(std::wstring_view window_class) {
     HWND found = nullptr;
     watch_->Pump([&] {
       for (HWND window : TopLevelWindows(launcher_->Id(), window_class))
@@ -116,7 +117,7 @@ class AutostartTest : public LauncherTest {
 TEST_F(AutostartTest, TheWatchHearsTheWindowOfARunWithoutAutostart) {
   WriteBytes(folder_.Settings(), SettingsText());
   StartWatched();
-  window_ = WaitForVisible(L"TVornaForm");
+  window_ = WaitForVisible(kWindowClassWide);
   ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
   EXPECT_NE(std::find(watch_->Windows().begin(), watch_->Windows().end(), window_), watch_->Windows().end())
       << "heard: " << Joined(watch_->Classes());
@@ -148,7 +149,7 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
     EXPECT_FALSE(window_seen);
   } else {
     // The fast path built off: the window is made, hidden, and the run ends before it shows.
-    EXPECT_NE(std::find(watch_->Classes().begin(), watch_->Classes().end(), L"TVornaForm"),
+    EXPECT_NE(std::find(watch_->Classes().begin(), watch_->Classes().end(), kWindowClassWide),
               watch_->Classes().end())
         << "windows made: " << Joined(watch_->Classes());
   }
@@ -157,9 +158,8 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
   ASSERT_TRUE(game_bytes) << "no game started";
   const stub::Report game = stub::ReadReport(*game_bytes);
   ASSERT_TRUE(game.complete);
-  EXPECT_EQ(game.command_line,
-            Utf8(folder_.Path().wstring()) +
-                "\\vorna.exe -width 1024 -height 768 -60fps -language german -vsync -no_music ");
+  EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) + "\\" + test_support::kGame +
+                                   " -width 1024 -height 768 -60fps -language german -vsync -no_music ");
   EXPECT_EQ(ReadBytes(folder_.Settings()),
             SettingsText({"Autostart=1", "NoMusic=1", "Resolution=1024x768", "Language=german"}));
 }
@@ -170,17 +170,17 @@ TEST_F(AutostartTest, AutostartWithTheGameMissingShowsTheBoxBeforeAnyWindowThenT
   StartWatched();
   HWND box = WaitForVisible(L"#32770");
   ASSERT_NE(box, nullptr) << "no box";
-  EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
-  const bool window_made_before_the_box =
-      std::find(watch_->Classes().begin(), watch_->Classes().end(), L"TVornaForm") != watch_->Classes().end();
+  EXPECT_NE(ChildWithText(box, kGameMissingWide), nullptr);
+  const bool window_made_before_the_box = std::find(watch_->Classes().begin(), watch_->Classes().end(),
+                                                    kWindowClassWide) != watch_->Classes().end();
   EXPECT_EQ(window_made_before_the_box, !kInstantAutostart) << "windows made: " << Joined(watch_->Classes());
-  for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+  for (HWND window : TopLevelWindows(launcher_->Id(), kWindowClassWide))
     EXPECT_FALSE(IsWindowVisible(window)) << "the window shows before the box is answered";
 
   HWND ok = ChildWithText(box, L"OK");
   ASSERT_NE(ok, nullptr);
   Click(ok);
-  window_ = WaitForVisible(L"TVornaForm");
+  window_ = WaitForVisible(kWindowClassWide);
   ASSERT_NE(window_, nullptr) << "the window did not follow the box";
   EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED) << "Autostart stays checked";
   EXPECT_EQ(Text(Control("ComboBox2")), L"144fps");
@@ -201,13 +201,13 @@ TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
   ASSERT_NE(report, nullptr) << "no report";
   EXPECT_NE(ChildWithText(report, std::wstring(L"List index (1) out of bounds.") + std::wstring(kReportTail)),
             nullptr);
-  for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+  for (HWND window : TopLevelWindows(launcher_->Id(), kWindowClassWide))
     EXPECT_FALSE(IsWindowVisible(window)) << "the window shows before the report is answered";
 
   HWND ok = ChildWithText(report, L"&OK");
   ASSERT_NE(ok, nullptr);
   Click(ok);
-  window_ = WaitForVisible(L"TVornaForm");
+  window_ = WaitForVisible(kWindowClassWide);
   ASSERT_NE(window_, nullptr) << "the window did not follow the report";
   EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(Text(Control("ComboBox1")), L"1920");
@@ -230,7 +230,7 @@ TEST_F(AutostartTest, ShowLauncherVariableOpensTheWindowAndDoesNotReachTheGame) 
                                     {L"VORNA_TEST_KEPT", L"kept for the game"}};
     StartWatched();
   }
-  window_ = WaitForVisible(L"TVornaForm");
+  window_ = WaitForVisible(kWindowClassWide);
   ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
   EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED) << "Autostart stays set";
   EXPECT_FALSE(std::filesystem::exists(folder_.GameReport())) << "the game was started";

@@ -145,7 +145,7 @@ class ControllerTest : public LauncherTest {
     ASSERT_TRUE(bytes) << "no game started";
     const stub::Report game = stub::ReadReport(*bytes);
     ASSERT_TRUE(game.complete);
-    EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) + "\\vorna.exe " +
+    EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) + "\\" + test_support::kGame + " " +
                                      std::string(controller_script::kGameArguments) + " ");
     std::vector<std::string> changes(std::begin(controller_script::kStoredChanges),
                                      std::end(controller_script::kStoredChanges));

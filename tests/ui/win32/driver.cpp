@@ -130,9 +130,9 @@ LauncherFolder::~LauncherFolder() {
   fs::remove_all(root_, error);
 }
 
-void LauncherFolder::AddStubGame() const { fs::copy_file(StubGameExe(), folder_ / L"vorna.exe"); }
+void LauncherFolder::AddStubGame() const { fs::copy_file(StubGameExe(), folder_ / kGameWide); }
 
-void LauncherFolder::AddGameBytes(std::string_view bytes) const { WriteBytes(folder_ / L"vorna.exe", bytes); }
+void LauncherFolder::AddGameBytes(std::string_view bytes) const { WriteBytes(folder_ / kGameWide, bytes); }
 
 Process::Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder,
                  bool suspended) {

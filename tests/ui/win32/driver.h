@@ -12,12 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "support/product_names.h"
+
 namespace driver {
 
 namespace fs = std::filesystem;
 
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
+
+// The product's names (support/product_names.h) as the system shows them.
+inline const std::wstring kGameWide = Wide(test_support::kGame);
+inline const std::wstring kTitleWide = Wide(test_support::kTitle);
+inline const std::wstring kCaptionWide = Wide(test_support::kCaption);
+inline const std::wstring kWindowClassWide = Wide(test_support::kWindowClass);
+inline const std::wstring kGameMissingWide = Wide(test_support::kGameMissing);
 
 // A path of the build (POSIX, as CMake wrote it) as the Windows programs see it under wine.
 fs::path BuildPath(const char* posix_path);
@@ -50,7 +59,7 @@ void WriteBytes(const fs::path& path, std::string_view bytes);
 std::string SettingsText(const std::vector<std::string>& changed = {});
 
 // A launcher folder: a fresh folder (with a blank and a non-ASCII letter in its path) holding a copy
-// of `launcher` as launcher.exe and, when asked, a "vorna.exe"; removed with its content at the end.
+// of `launcher` as launcher.exe and, when asked, the game; removed with its content at the end.
 class LauncherFolder {
  public:
   explicit LauncherFolder(const fs::path& launcher = LauncherExe());

@@ -81,7 +81,7 @@ TEST_F(FocusTest, TheFocusedControlKeepsTheFocusAndTheWindowIsActiveAgain) {
        {},
        [this] {
          LaunchWithoutMovingTheFocus();
-         AnswerBox(L"File vorna.exe not found!", L"OK");
+         AnswerBox(kGameMissingWide, L"OK");
        }},
       {"start-failure box", [this] { folder_.AddGameBytes("this is no program\r\n"); },
        [this] {
@@ -98,7 +98,7 @@ TEST_F(FocusTest, TheFocusedControlKeepsTheFocusAndTheWindowIsActiveAgain) {
   for (const Interruption& interruption : interruptions) {
     SCOPED_TRACE(interruption.name);
     std::filesystem::remove(folder_.Settings());
-    std::filesystem::remove(folder_.Path() / L"vorna.exe");
+    std::filesystem::remove(folder_.Path() / kGameWide);
     if (interruption.prepare) interruption.prepare();
     Start();
     ASSERT_TRUE(WaitFor([&] { return IsActive(); })) << "the window is not active at start";

@@ -32,10 +32,9 @@ TEST_F(LaunchTest, LaunchStartsTheGameWithTheExactCommandLineStoresAndEnds) {
   ASSERT_TRUE(game.complete) << "the game did not report";
   const std::string folder = Utf8(folder_.Path().wstring());
   // The game path unquoted, even with a blank in it; the pass-through text exactly as given.
-  EXPECT_EQ(game.command_line,
-            folder +
-                "\\vorna.exe -width 1920 -height 1080 -60fps -language polish -windowed -vsync "
-                "-skip \"two words\"  tail");
+  EXPECT_EQ(game.command_line, folder + "\\" + test_support::kGame +
+                                   " -width 1920 -height 1080 -60fps -language polish -windowed -vsync "
+                                   "-skip \"two words\"  tail");
   EXPECT_EQ(game.cwd, folder) << "the game starts in the launcher's folder";
   EXPECT_EQ(game.new_group, true);
   EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Windowed=1", "Language=polish"}));
@@ -77,8 +76,8 @@ TEST_F(LaunchTest, AutostartLaunchesWithoutTheUser) {
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
   const stub::Report game = WaitForGameReport(folder_);
   ASSERT_TRUE(game.complete);
-  EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) +
-                                   "\\vorna.exe -width 800 -height 600 -60fps -language english -vsync ");
+  EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) + "\\" + test_support::kGame +
+                                   " -width 800 -height 600 -60fps -language english -vsync ");
   EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Autostart=1", "Resolution=800x600"}));
 }
 
@@ -125,8 +124,8 @@ TEST_F(LaunchTest, MissingGameBoxDisablesTheWindowUntilOk) {
   Click(Control("Button1"));
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Text(box), L"Vorna Launcher");
-  EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
+  EXPECT_EQ(Text(box), kCaptionWide);
+  EXPECT_NE(ChildWithText(box, kGameMissingWide), nullptr);
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the box has no owner";
   EXPECT_FALSE(IsWindowEnabled(window_)) << "the window takes input while the box is open";
 
@@ -142,11 +141,11 @@ TEST_F(LaunchTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
   StartProcessOnly();
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_NE(ChildWithText(box, L"File vorna.exe not found!"), nullptr);
-  for (HWND window : TopLevelWindows(launcher_->Id(), L"TVornaForm"))
+  EXPECT_NE(ChildWithText(box, kGameMissingWide), nullptr);
+  for (HWND window : TopLevelWindows(launcher_->Id(), kWindowClassWide))
     EXPECT_FALSE(IsWindowVisible(window)) << "the window shows before the box is answered";
   EXPECT_TRUE(Answer(box, L"OK"));
-  window_ = WaitForWindow(launcher_->Id(), L"TVornaForm");
+  window_ = WaitForWindow(launcher_->Id(), kWindowClassWide);
   ASSERT_NE(window_, nullptr);
   EXPECT_EQ(SendMessageW(Control("CheckBox5"), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_TRUE(IsWindowEnabled(window_));
@@ -162,7 +161,7 @@ TEST_F(LaunchTest, ListIndexErrorIsReportedOkGoesOnAbortEndsWithoutStoring) {
   Click(Control("Button1"));
   HWND report = WaitForBox();
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Text(report), L"Vorna Launcher");
+  EXPECT_EQ(Text(report), kTitleWide);
   const std::wstring expected = std::wstring(L"List index (1) out of bounds.") + std::wstring(kReportTail);
   EXPECT_NE(ChildWithText(report, expected), nullptr) << "the report's text is not exactly the message";
   EXPECT_NE(ChildWithText(report, L"&OK"), nullptr);
@@ -188,7 +187,7 @@ TEST_F(LaunchTest, SecondLauncherEndsAtOnceWithoutAWindow) {
   Process second(folder_.Launcher(), L"", folder_.Outside());
   bool had_window = false;
   WaitFor([&] {
-    if (!TopLevelWindows(second.Id(), L"TVornaForm").empty()) had_window = true;
+    if (!TopLevelWindows(second.Id(), kWindowClassWide).empty()) had_window = true;
     return !second.Running();
   });
   EXPECT_EQ(second.WaitForExit(), 0u);
@@ -275,8 +274,8 @@ TEST_F(LaunchTest, GameThatIsNoProgramIsReportedAndTheWindowStays) {
   Click(Control("Button1"));
   HWND box = WaitForBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Text(box), L"Vorna Launcher");
-  const std::wstring game = folder_.Path().wstring() + L"\\vorna.exe";
+  EXPECT_EQ(Text(box), kCaptionWide);
+  const std::wstring game = folder_.Path().wstring() + L"\\" + kGameWide;
   const std::wstring start = L"Unable to start \"" + game + L"\": ";
   std::wstring reason;
   for (const std::wstring& text : ChildTexts(box))

@@ -62,7 +62,7 @@ class LauncherTest : public ::testing::Test {
   // Starts the launcher (from outside its folder) and waits for its window.
   void Start(std::wstring_view arguments = {}) {
     StartProcessOnly(arguments);
-    window_ = WaitForWindow(launcher_->Id(), L"TVornaForm");
+    window_ = WaitForWindow(launcher_->Id(), kWindowClassWide);
     ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
   }
   void StartProcessOnly(std::wstring_view arguments = {}) {

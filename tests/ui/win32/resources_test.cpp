@@ -107,6 +107,7 @@ TEST_P(LauncherResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness
   const std::string manifest(ResourceBytes(module.get(), RT_MANIFEST, MAKEINTRESOURCEW(1)));
   ASSERT_FALSE(manifest.empty());
   const char* parts[] = {
+      // The manifest's own identity (launcher.manifest names it), not a product name.
       R"(<assemblyIdentity type="win32" name="Vorna Launcher" version="1.0.0.0" processorArchitecture="*"/>)",
       R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
       R"(publicKeyToken="6595b64144ccf1df")",

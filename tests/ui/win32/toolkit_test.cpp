@@ -34,7 +34,7 @@ struct CountingEvents : ui::WindowEvents {
 };
 
 HWND WindowOf(DWORD pid) {
-  const std::vector<HWND> windows = TopLevelWindows(pid, L"TVornaForm");
+  const std::vector<HWND> windows = TopLevelWindows(pid, kWindowClassWide);
   return windows.empty() ? nullptr : windows.front();
 }
 

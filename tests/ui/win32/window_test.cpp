@@ -31,8 +31,8 @@ using LauncherWindowTest = LauncherTest;
 
 TEST_F(LauncherWindowTest, IsTheDesignedFrameCentredOnThePrimaryScreen) {
   Start();
-  EXPECT_EQ(ClassName(window_), L"TVornaForm");
-  EXPECT_EQ(Text(window_), L"Vorna Launcher");
+  EXPECT_EQ(ClassName(window_), kWindowClassWide);
+  EXPECT_EQ(Text(window_), kTitleWide);
   RECT client{};
   GetClientRect(window_, &client);
   EXPECT_EQ(client.right, 313);
@@ -429,7 +429,7 @@ TEST_F(ShippingTwinTest, WindowAt96DpiShowsTheTwinsPixels) {
     {
       const LauncherFolder twin_folder(TwinExe());
       const Process twin(twin_folder.Launcher(), L"", twin_folder.Outside());
-      HWND twin_window = WaitForWindow(twin.Id(), L"TVornaForm");
+      HWND twin_window = WaitForWindow(twin.Id(), kWindowClassWide);
       ASSERT_NE(twin_window, nullptr) << "the twin's window did not appear";
       Repaint(twin_window);
       std::vector<COLORREF> previous;
