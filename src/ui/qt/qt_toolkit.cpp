@@ -299,8 +299,9 @@ ControllerWindowState LauncherWindow::ControllerState(QComboBox** open_list) con
 }
 
 void LauncherWindow::ReadController() {
-  controller_keys_.Tick([this] { return controller_.Read(); }, [this] { return ControllerState(nullptr); },
-                        [this](WindowKey key) { DeliverKey(key); });
+  controller_keys_.Deliver(
+      controller_.Read(), ControllerNow(), [this] { return ControllerState(nullptr); },
+      [this](WindowKey key) { DeliverKey(key); });
 }
 
 void LauncherWindow::DeliverKey(WindowKey key) {
@@ -337,7 +338,9 @@ void LauncherWindow::DeliverKey(WindowKey key) {
       qt_key = Qt::Key_Escape;
       break;
     case WindowKey::Launch:
-      break;
+    case WindowKey::BoxEnter:
+    case WindowKey::BoxEscape:
+      return;
   }
   // Press and release each to where the keyboard's would go at that moment: an open drop-down's
   // entries, else the focused control.
@@ -358,6 +361,7 @@ bool LauncherWindow::event(QEvent* event) {
     case QEvent::WindowActivate:
       // The controller is read only while the window is active; SDL starts at the first reading,
       // after the window was first mapped.
+      controller_keys_.StartAfresh();
       controller_timer_.start();
       break;
     case QEvent::WindowDeactivate:

@@ -49,6 +49,8 @@ UINT VirtualKey(WindowKey key) {
     case WindowKey::Escape:
       return VK_ESCAPE;
     case WindowKey::Launch:
+    case WindowKey::BoxEnter:
+    case WindowKey::BoxEscape:
       break;
   }
   return 0;
@@ -175,11 +177,9 @@ void Win32Window::ActivateAfterBox(bool was_active) {
 }
 
 void Win32Window::ReadController() {
-  const auto read_controller = [this] {
-    // A drop-down that B closed has closed by now (the key's last messages come before a timer's).
-    restore_on_close_ = false;
-    return controller_.Read();
-  };
+  // A drop-down that B closed has closed by now (the key's last messages come before a timer's).
+  restore_on_close_ = false;
+  const std::optional<ControllerReading> reading = controller_.Read();
   const auto window_state = [this] {
     ControllerWindowState state;
     state.active = GetActiveWindow() == hwnd_;
@@ -194,7 +194,8 @@ void Win32Window::ReadController() {
     }
     return state;
   };
-  controller_keys_.Tick(read_controller, window_state, [this](WindowKey key) { DeliverKey(key); });
+  controller_keys_.Deliver(reading, ControllerNow(), window_state,
+                           [this](WindowKey key) { DeliverKey(key); });
 }
 
 void Win32Window::DeliverKey(WindowKey key) {
@@ -203,6 +204,7 @@ void Win32Window::DeliverKey(WindowKey key) {
     return;
   }
   const UINT virtual_key = VirtualKey(key);
+  if (!virtual_key) return;
   // B in an open drop-down: closed without a change, when the list reports it closed (which may be
   // only once the messages the key left waiting are handled).
   restore_on_close_ = key == WindowKey::Escape && opened_list_.list &&
@@ -404,6 +406,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         KillTimer(hwnd_, kControllerTimer);
       } else {
         if (!HIWORD(wparam)) RestoreFocus();  // not while minimised
+        controller_keys_.StartAfresh();
         SetTimer(hwnd_, kControllerTimer, static_cast<UINT>(kControllerPollInterval.count()), nullptr);
       }
       return 0;
