@@ -2,9 +2,10 @@
 // at each, against the keys the window receives. Time is data: nothing here waits.
 #include "ui/controller.h"
 
+#include "ui/controller_script.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,24 +16,10 @@ using ui::ControllerWindowState;
 using ui::WindowKey;
 using K = WindowKey;
 
-// A reading written as the buttons and directions held: "down a", "x=20000 y=-300", "-" for none
-// held, "unplugged" for no controller at all.
+// A reading written as a script line (controller_script.h): "down a", "x=20000 y=-300", "-" for
+// none held, "unplugged" for no controller at all.
 std::optional<ControllerReading> Reading(const std::string& text) {
-  if (text == "unplugged") return std::nullopt;
-  ControllerReading reading;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (word == "up") reading.dpad_up = true;
-    if (word == "down") reading.dpad_down = true;
-    if (word == "left") reading.dpad_left = true;
-    if (word == "right") reading.dpad_right = true;
-    if (word == "a") reading.a = true;
-    if (word == "b") reading.b = true;
-    if (word == "start") reading.start = true;
-    if (word.rfind("x=", 0) == 0) reading.stick_x = std::stoi(word.substr(2));
-    if (word.rfind("y=", 0) == 0) reading.stick_y = std::stoi(word.substr(2));
-  }
-  return reading;
+  return controller_script::ReadingOf(text);
 }
 
 const char* Name(WindowKey key) {

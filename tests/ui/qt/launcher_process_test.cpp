@@ -263,16 +263,8 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
   EXPECT_EQ(ReadBytes(Settings()), stored);
 
-  std::vector<std::string> walk;
-  std::istringstream log(ReadBytes(dir_ / "controller.log"));
-  for (std::string line; std::getline(log, line);) {
-    std::istringstream fields(line);
-    std::string kind, index, focus;
-    std::getline(fields, kind, '\t');
-    std::getline(fields, index, '\t');
-    std::getline(fields, focus, '\t');
-    if (kind == "reading" && (walk.empty() || walk.back() != focus)) walk.push_back(focus);
-  }
+  const std::vector<std::string> walk = controller_script::FocusWalk(
+      ReadBytes(dir_ / "controller.log"), "focus", [](const std::string& focus) { return focus; });
   const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
                                                std::end(controller_script::kFocusWalk));
   EXPECT_EQ(walk, expected_walk);

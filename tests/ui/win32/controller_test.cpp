@@ -114,19 +114,11 @@ class ControllerTest : public LauncherTest {
 
   // The controls the focus was on as the script was read, repeats left out.
   std::vector<std::string> FocusWalk() const {
-    std::vector<std::string> walk;
-    for (const std::string& line : LogLines()) {
-      if (line.rfind("reading\t", 0) != 0) continue;
-      std::istringstream fields(line);
-      std::string kind, index, focus;
-      std::getline(fields, kind, '\t');
-      std::getline(fields, index, '\t');
-      std::getline(fields, focus, '\t');
-      const auto known = control_ids_.find(focus);
-      const std::string name = known != control_ids_.end() ? known->second : "control " + focus;
-      if (walk.empty() || walk.back() != name) walk.push_back(name);
-    }
-    return walk;
+    return controller_script::FocusWalk(
+        ReadBytes(script_folder_ / L"controller.log"), [&](const std::string& id) {
+          const auto known = control_ids_.find(id);
+          return known != control_ids_.end() ? known->second : "control " + id;
+        });
   }
 
   bool ReadingsTaken() const {
