@@ -115,7 +115,7 @@ class ControllerTest : public LauncherTest {
   // The controls the focus was on as the script was read, repeats left out.
   std::vector<std::string> FocusWalk() const {
     return controller_script::FocusWalk(
-        ReadBytes(script_folder_ / L"controller.log"), [&](const std::string& id) {
+        ReadBytes(script_folder_ / L"controller.log"), "reading", [&](const std::string& id) {
           const auto known = control_ids_.find(id);
           return known != control_ids_.end() ? known->second : "control " + id;
         });
