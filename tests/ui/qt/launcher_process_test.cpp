@@ -214,8 +214,9 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
 }
 
 // Autostart loads neither the window module nor a controller library, as the dynamic loader itself
-// reports what it loads. The same watch on a run with the window sees both (the test build of the
-// module links SDL for its virtual controller; the shipped module opens SDL once the window is up).
+// reports what it loads; the same watch on a run with the window sees the module. (That the shipped
+// module does not link SDL is the qt_module_links_no_sdl entry's; the test build of the module
+// here links it for its virtual controller.)
 TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) {
   AddModule();
   AddGame();
@@ -237,7 +238,6 @@ TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) 
   ASSERT_TRUE(window.ended);
   const std::string window_loads = ReadBytes(dir_ / "stderr.txt");
   EXPECT_NE(window_loads.find("libvorna_qt.so"), std::string::npos);
-  EXPECT_NE(window_loads.find("libSDL2"), std::string::npos);
 }
 
 // A game controller drives the real window: an SDL virtual controller plays the script of
