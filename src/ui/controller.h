@@ -103,20 +103,23 @@ class ControllerKeys {
   // only notes what is held.
   void StartAfresh() { afresh_ = true; }
 
-  // Delivers the keys of one reading: each key goes to `deliver(key)`, chosen from `window_state()`
-  // as it is just before. A reading's keys all go to the window or all to a box: once a key has
-  // opened or ended a box (or the launcher is no longer active) the rest are dropped, and so are
-  // they when the box's own message loop took newer readings meanwhile.
-  template <typename WindowState, typename KeyDeliverer>
+  // Delivers the keys of one reading: Launch to `launch()`, each other key to `deliver(key)`, each
+  // chosen from `window_state()` as it is just before. A reading's keys all go to the window or all
+  // to a box: once a key has opened or ended a box (or the launcher is no longer active) the rest
+  // are dropped, and so are they when the box's own message loop took newer readings meanwhile.
+  template <typename WindowState, typename KeyDeliverer, typename Launcher>
   void Deliver(const std::optional<ControllerReading>& reading, ControllerClock taken_at,
-               WindowState window_state, KeyDeliverer deliver) {
+               WindowState window_state, KeyDeliverer deliver, Launcher launch) {
     const unsigned delivery = ++deliveries_;
     const ControllerWindowState first = window_state();
     for (ControllerPress press : Presses(reading, taken_at, first)) {
       for (WindowKey key : KeysFor(press, window_state())) {
         const ControllerWindowState now = window_state();
         if (deliveries_ != delivery || !now.active || now.box_shown != first.box_shown) return;
-        deliver(key);
+        if (key == WindowKey::Launch)
+          launch();
+        else
+          deliver(key);
       }
     }
   }

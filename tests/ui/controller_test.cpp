@@ -339,7 +339,8 @@ TEST(ControllerKeysTest, EachKeyIsChosenFromTheStateBeforeItAndStopsWhereABoxToo
   const auto read = [&](const std::string& reading, auto deliver) {
     ms += 16;
     controller.Deliver(
-        Reading(reading), ui::ControllerClock(ms), [&] { return window; }, deliver);
+        Reading(reading), ui::ControllerClock(ms), [&] { return window; }, deliver,
+        [&] { deliver(K::Launch); });
   };
   const auto record = [&](WindowKey key) {
     delivered.push_back(key);

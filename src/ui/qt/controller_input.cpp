@@ -108,14 +108,11 @@ void ControllerInput::Poll() {
 
 void ControllerInput::Take(const std::optional<ControllerReading>& reading, ControllerClock taken_at) {
   keys_.Deliver(
-      reading, taken_at, [this] { return State(nullptr); }, [this](WindowKey key) { DeliverKey(key); });
+      reading, taken_at, [this] { return State(nullptr); }, [this](WindowKey key) { DeliverKey(key); },
+      launch_);
 }
 
 void ControllerInput::DeliverKey(WindowKey key) {
-  if (key == WindowKey::Launch) {
-    launch_();
-    return;
-  }
   const auto [qt_key, modifiers] = QtKey(key);
   const bool to_box = key == WindowKey::BoxEnter || key == WindowKey::BoxEscape;
   // Press and release each to where the keyboard's would go at that moment.

@@ -118,7 +118,8 @@ void ControllerInput::Poll() {
   controller_.StartLoading(window_.Handle(), kLoadedMessage);
   keys_.Deliver(
       controller_.Read(), ControllerNow(), [this] { return State(); },
-      [this](WindowKey key) { DeliverKey(key); });
+      [this](WindowKey key) { DeliverKey(key); },
+      [this] { window_.Events().LaunchClicked(); });  // what the button's click does
 }
 
 void ControllerInput::ListOpening(HWND list) {
@@ -136,9 +137,6 @@ void ControllerInput::CloseListWithoutChange() {
 
 void ControllerInput::DeliverKey(WindowKey key) {
   switch (key) {
-    case WindowKey::Launch:
-      window_.Events().LaunchClicked();  // what the button's click does
-      return;
     case WindowKey::Escape:
       CloseListWithoutChange();
       return;
