@@ -89,8 +89,11 @@ std::optional<ControllerReading> XInputController::Read() {
   XINPUT_STATE state{};
   if (user_ < XUSER_MAX_COUNT) {
     if (get_state_(user_, &state) == ERROR_SUCCESS) return FromXInput(state.Gamepad);
+    // Gone: this reading says so, and a controller found at the next call (the same one back, or
+    // another slot's) starts afresh rather than carrying on from this one's buttons.
     user_ = XUSER_MAX_COUNT;
     calls_without_controller_ = 0;
+    return std::nullopt;
   }
   if (calls_without_controller_++ % kLookForControllerEvery != 0) return std::nullopt;
   for (DWORD user = 0; user < XUSER_MAX_COUNT; ++user) {

@@ -276,6 +276,26 @@ TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
   }
 }
 
+// A controller pulled out and plugged in again is taken up again; what is held as it comes back
+// counts only once let go.
+TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
+  folder_.AddStubGame();
+  PlayScript(
+      "wait go\n-\n"
+      "down\n-\n"    // CheckBox2
+      "unplugged\n"  // gone: the slots are looked at again a second later
+      "a\n-\n"       // back, A held: not a press
+      "down\n-\n"    // CheckBox3
+      "start\n-\n");
+  Start();
+  Go();
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder_.GameReport());
+  ASSERT_TRUE(bytes) << "no game started";
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText()) << "A changed a setting";
+  EXPECT_EQ(FocusWalk(), (std::vector<std::string>{"CheckBox1", "CheckBox2", "CheckBox3"}));
+}
+
 // Autostart never loads a controller library: with the scripted XInput in place an Autostart run
 // that finds its game starts it and leaves no trace of a load. (The other tests show that a window
 // run does load it.)
