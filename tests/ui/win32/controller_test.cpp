@@ -283,7 +283,7 @@ TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
   PlayScript(
       "wait go\n-\n"
       "down\n-\n"    // CheckBox2
-      "unplugged\n"  // gone: the slots are looked at again a second later
+      "unplugged\n"  // gone for one reading; the slots are looked at again
       "a\n-\n"       // back, A held: not a press
       "down\n-\n"    // CheckBox3
       "start\n-\n");
