@@ -64,6 +64,8 @@ struct SdlController::Sdl {
 SdlController::SdlController() = default;
 SdlController::~SdlController() = default;
 
+bool SdlController::Started() const { return sdl_ && sdl_->started; }
+
 std::optional<ControllerReading> SdlController::Read() {
   if (!start_tried_) {
     start_tried_ = true;

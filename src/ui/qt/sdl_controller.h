@@ -26,6 +26,10 @@ class SdlController final : public ControllerSource {
   // environment says. Never throws (but bad_alloc).
   std::optional<ControllerReading> Read() override;
 
+  // Whether SDL is loaded and started (false before the first Read and when it could not be); asked
+  // on the thread that reads.
+  bool Started() const;
+
  private:
   struct Sdl;
   std::unique_ptr<Sdl> sdl_;
