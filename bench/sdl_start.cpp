@@ -1,8 +1,9 @@
 // tools/bench's measure of what the Linux window adds once it is up: the controller's first reading,
 // which loads SDL (libSDL2-2.0.so.0 and the libraries it needs that Qt has not loaded already),
 // starts its game-controller part and reads the controllers, exactly as the window does it
-// (src/ui/qt/sdl_controller.cpp), in a process where a Qt window is already shown. Run in a fresh
-// process each time, as the window does it once per run. Prints one line:
+// (src/ui/qt/sdl_controller.cpp, which the window runs on its reader thread), in a process where a
+// Qt window is already shown. Run in a fresh process each time, as the window does it once per run.
+// Prints one line:
 //   "start_us=N controller=0|1 rss_added_kib=N started=0|1"
 #include <sys/resource.h>
 

@@ -1,8 +1,9 @@
 # Cross compilation for Windows with Debian's MinGW-w64. The including toolchain file sets
 # VORNA_MINGW_TRIPLET. Programs that the build runs (tests) run under wine through cmake/wine-run.
 set(CMAKE_SYSTEM_NAME Windows)
-# The thread model: win32 for the shipping program, which starts no thread and so links no thread
-# library; posix (std::thread) for the test programs. Try-compiles read the same switch.
+# The thread model: win32 for the shipping program, whose one thread of its own (the one that loads
+# XInput) is the system's CreateThread, so it links no thread library; posix (std::thread) for the
+# test programs. Try-compiles read the same switch.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORNA_SHIPPING)
 if(VORNA_SHIPPING)
   set(VORNA_MINGW_THREADS win32)

@@ -1,20 +1,68 @@
 // The script that a test controller plays against the real launcher window, on Windows (a scripted
 // XInput DLL) and on Linux (an SDL virtual controller): one reading per line, one line each time the
 // window reads the controller. Words: up down left right (the d-pad), a b start, x=N y=N (the left
-// stick, y downwards), "-" for nothing held; "wait NAME" gives nothing-held readings until a file
-// NAME exists beside the script. After the last line the controller stays at rest.
+// stick, y downwards), "-" for nothing held, "unplugged" for no controller; "wait NAME" gives
+// nothing-held readings until a file NAME exists beside the script. After the last line the
+// controller stays at rest.
 //
 // It walks the whole tab order and back (d-pad and stick, a stick push held over two readings),
 // toggles Windowed with A, opens the Resolution list with A, moves to the next entry and closes it
 // with B (no change), opens it again and takes the next entry with down and A, and presses Start.
 #pragma once
 
+#include <optional>
+#include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "ui/controller.h"
 
 namespace controller_script {
 
+// One line of a script as a reading; nullopt for "unplugged".
+inline std::optional<ui::ControllerReading> ReadingOf(std::string_view line) {
+  if (line == "unplugged") return std::nullopt;
+  ui::ControllerReading reading;
+  std::istringstream words{std::string(line)};
+  for (std::string word; words >> word;) {
+    if (word == "up") reading.dpad_up = true;
+    if (word == "down") reading.dpad_down = true;
+    if (word == "left") reading.dpad_left = true;
+    if (word == "right") reading.dpad_right = true;
+    if (word == "a") reading.a = true;
+    if (word == "b") reading.b = true;
+    if (word == "start") reading.start = true;
+    if (word.rfind("x=", 0) == 0) reading.stick_x = std::stoi(word.substr(2));
+    if (word.rfind("y=", 0) == 0) reading.stick_y = std::stoi(word.substr(2));
+  }
+  return reading;
+}
+
+// The controls the focus was on as a script was played, repeats left out, from a log's lines
+// "KIND<TAB>N<TAB>FOCUS..." of the given kind; `name(FOCUS)` names the control, or answers "" for a
+// reading taken while no control had the focus, which is left out.
+template <typename Name>
+std::vector<std::string> FocusWalk(const std::string& log, std::string_view kind_wanted, Name name) {
+  std::vector<std::string> walk;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string kind, index, focus;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, index, '\t');
+    std::getline(fields, focus, '\t');
+    if (kind != kind_wanted) continue;
+    const std::string control = name(focus);
+    if (control.empty()) continue;
+    if (walk.empty() || walk.back() != control) walk.push_back(control);
+  }
+  return walk;
+}
+
 inline constexpr std::string_view kScript =
     "wait go\n"
+    "-\n"                                   // the first reading only notes what is held
     "down\n-\n"                             // CheckBox2
     "right\n-\n"                            // CheckBox3
     "y=30000\ny=29000\n-\n"                 // CheckBox6: a push held over two readings is one

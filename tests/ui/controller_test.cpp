@@ -2,9 +2,10 @@
 // at each, against the keys the window receives. Time is data: nothing here waits.
 #include "ui/controller.h"
 
+#include "ui/controller_script.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,24 +16,10 @@ using ui::ControllerWindowState;
 using ui::WindowKey;
 using K = WindowKey;
 
-// A reading written as the buttons and directions held: "down a", "x=20000 y=-300", "-" for none
-// held, "unplugged" for no controller at all.
+// A reading written as a script line (controller_script.h): "down a", "x=20000 y=-300", "-" for
+// none held, "unplugged" for no controller at all.
 std::optional<ControllerReading> Reading(const std::string& text) {
-  if (text == "unplugged") return std::nullopt;
-  ControllerReading reading;
-  std::istringstream words(text);
-  for (std::string word; words >> word;) {
-    if (word == "up") reading.dpad_up = true;
-    if (word == "down") reading.dpad_down = true;
-    if (word == "left") reading.dpad_left = true;
-    if (word == "right") reading.dpad_right = true;
-    if (word == "a") reading.a = true;
-    if (word == "b") reading.b = true;
-    if (word == "start") reading.start = true;
-    if (word.rfind("x=", 0) == 0) reading.stick_x = std::stoi(word.substr(2));
-    if (word.rfind("y=", 0) == 0) reading.stick_y = std::stoi(word.substr(2));
-  }
-  return reading;
+  return controller_script::ReadingOf(text);
 }
 
 const char* Name(WindowKey key) {
@@ -55,6 +42,10 @@ const char* Name(WindowKey key) {
       return "Escape";
     case K::Launch:
       return "Launch";
+    case K::BoxEnter:
+      return "BoxEnter";
+    case K::BoxEscape:
+      return "BoxEscape";
   }
   return "?";
 }
@@ -85,163 +76,310 @@ struct Case {
 };
 
 TEST(ControllerKeysTest, ReadingsWithTheirTimesBecomeTheWindowsKeys) {
+  // Every case starts with a reading of nothing held: the first reading only notes what is held.
   const Case cases[] = {
       {"the d-pad walks the tab order: down and right forward, up and left back",
-       {{0, "down", kActive, {K::Tab}},
-        {16, "-", kActive, {}},
-        {32, "right", kActive, {K::Tab}},
-        {48, "-", kActive, {}},
-        {64, "up", kActive, {K::ShiftTab}},
-        {80, "-", kActive, {}},
-        {96, "left", kActive, {K::ShiftTab}},
-        {112, "down right", kActive, {K::Tab}}}},
+       {{0, "-", kActive, {}},
+        {16, "down", kActive, {K::Tab}},
+        {32, "-", kActive, {}},
+        {48, "right", kActive, {K::Tab}},
+        {64, "-", kActive, {}},
+        {80, "up", kActive, {K::ShiftTab}},
+        {96, "-", kActive, {}},
+        {112, "left", kActive, {K::ShiftTab}},
+        {128, "down right", kActive, {K::Tab}}}},
       {"buttons count when they go down, once",
-       {{0, "a", kActive, {K::Space}},
-        {16, "a", kActive, {}},
-        {500, "a", kActive, {}},
-        {516, "-", kActive, {}},
-        {532, "a", kActive, {K::Space}},
-        {548, "b", kActive, {}},
-        {564, "start", kActive, {K::Launch}},
-        {580, "start", kActive, {}}}},
+       {{0, "-", kActive, {}},
+        {16, "a", kActive, {K::Space}},
+        {32, "a", kActive, {}},
+        {48, "a", kActive, {}},
+        {64, "-", kActive, {}},
+        {80, "a", kActive, {K::Space}},
+        {96, "b", kActive, {}},
+        {112, "start", kActive, {K::Launch}},
+        {128, "start", kActive, {}}}},
       {"B does nothing outside an open list",
        {{0, "-", kActive, {}}, {16, "b", kActive, {}}, {32, "-", kOnList, {}}, {48, "b", kOnList, {}}}},
       {"A on a list opens it; in the open list up and down move, A takes the entry, B closes it",
-       {{0, "a", kOnList, {K::F4}},
-        {16, "-", kListOpen, {}},
-        {32, "down", kListOpen, {K::Down}},
-        {48, "-", kListOpen, {}},
-        {64, "up", kListOpen, {K::Up}},
-        {80, "left", kListOpen, {}},
-        {96, "right", kListOpen, {}},
-        {112, "a", kListOpen, {K::Enter}},
-        {128, "-", kOnList, {}},
-        {144, "a", kOnList, {K::F4}},
-        {160, "b", kListOpen, {K::Escape}},
-        {176, "down", kOnList, {K::Tab}}}},
-      {"Start launches from anywhere, an open list too",
-       {{0, "start", kListOpen, {K::Launch}}, {16, "-", kOnList, {}}, {32, "start", kOnList, {K::Launch}}}},
-      {"a held direction repeats after the first delay, then at the steady rate",
-       {{0, "down", kActive, {K::Tab}},
-        {16, "down", kActive, {}},
-        {399, "down", kActive, {}},
-        {400, "down", kActive, {K::Tab}},
-        {450, "down", kActive, {}},
-        {500, "down", kActive, {K::Tab}},
-        {600, "down", kActive, {K::Tab}},
-        {650, "-", kActive, {}},
-        {700, "down", kActive, {K::Tab}},
-        {1099, "down", kActive, {}},
-        {1100, "down", kActive, {K::Tab}}}},
-      {"repeats a late reading missed are dropped, not caught up",
-       {{0, "down", kActive, {K::Tab}},
-        {1000, "down", kActive, {K::Tab}},
-        {1050, "down", kActive, {}},
-        {1100, "down", kActive, {K::Tab}}}},
-      {"a new direction is a new press and starts its own delay",
-       {{0, "down", kActive, {K::Tab}},
-        {300, "up", kActive, {K::ShiftTab}},
-        {600, "up", kActive, {}},
-        {700, "up", kActive, {K::ShiftTab}}}},
-      {"repeat in an open list moves through the entries",
-       {{0, "down", kListOpen, {K::Down}}, {400, "down", kListOpen, {K::Down}}}},
-      {"the stick inside its dead zone and short of a push gives nothing",
-       {{0, "x=7999 y=-7999", kActive, {}},
-        {16, "x=16383", kActive, {}},
-        {32, "y=-16383", kActive, {}},
-        {48, "x=-16384", kActive, {K::ShiftTab}},
-        {64, "-", kActive, {}},
-        {80, "y=16384", kActive, {K::Tab}}}},
-      {"the stick's stronger axis decides",
-       {{0, "x=20000 y=-25000", kActive, {K::ShiftTab}},
-        {16, "-", kActive, {}},
-        {32, "x=25000 y=-20000", kActive, {K::Tab}},
-        {48, "-", kActive, {}},
-        {64, "x=-32768 y=32767", kActive, {K::ShiftTab}}}},
-      {"a stick push counts once until the stick is back in the middle",
-       {{0, "y=30000", kActive, {K::Tab}},
-        {16, "y=15000", kActive, {}},
-        {32, "y=30000", kActive, {}},
-        {48, "y=9000", kActive, {}},
-        {64, "x=-30000 y=9000", kActive, {}},
-        {80, "y=7999", kActive, {}},
-        {96, "y=-30000", kActive, {K::ShiftTab}},
-        {112, "x=100 y=-100", kActive, {}},
-        {128, "y=-30000", kActive, {K::ShiftTab}}}},
-      {"a stick push held repeats as the d-pad does",
-       {{0, "y=30000", kActive, {K::Tab}},
-        {200, "y=12000", kActive, {}},
-        {400, "y=30000", kActive, {K::Tab}}}},
-      {"nothing while the window is not active; what was held then counts only once let go",
-       {{0, "down", kInactive, {}},
-        {16, "down a start", kInactive, {}},
-        {32, "down a start", kActive, {}},
-        {1000, "down a start", kActive, {}},
-        {1016, "-", kActive, {}},
-        {1032, "down a", kActive, {K::Tab, K::Space}},
-        {1048, "start", kInactive, {}},
-        {1064, "-", kActive, {}},
-        {1080, "start", kActive, {K::Launch}}}},
-      {"nothing while a box is shown; a press that ends the box is not taken by the window",
-       {{0, "a", kBox, {}},
-        {16, "a y=30000 b start", kBox, {}},
-        {32, "a y=30000 b start", kActive, {}},
-        {600, "a y=30000 b start", kActive, {}},
-        {616, "-", kActive, {}},
-        {632, "y=30000", kActive, {K::Tab}}}},
-      {"a direction held through a box and changed afterwards is a new press",
-       {{0, "down", kBox, {}}, {16, "up", kActive, {K::ShiftTab}}}},
-      {"an unplugged controller lets go of everything",
-       {{0, "a down", kActive, {K::Tab, K::Space}},
-        {16, "unplugged", kActive, {}},
+       {{0, "-", kOnList, {}},
+        {16, "a", kOnList, {K::F4}},
+        {32, "-", kListOpen, {}},
+        {48, "down", kListOpen, {K::Down}},
+        {64, "-", kListOpen, {}},
+        {80, "up", kListOpen, {K::Up}},
+        {96, "left", kListOpen, {}},
+        {112, "right", kListOpen, {}},
+        {128, "a", kListOpen, {K::Enter}},
+        {144, "-", kOnList, {}},
+        {160, "a", kOnList, {K::F4}},
+        {176, "b", kListOpen, {K::Escape}},
+        {192, "down", kOnList, {K::Tab}}}},
+      {"Start launches from anywhere; an open list is closed without a change first",
+       {{0, "-", kListOpen, {}},
+        {16, "start", kListOpen, {K::Escape, K::Launch}},
+        {32, "-", kOnList, {}},
+        {48, "start", kOnList, {K::Launch}}}},
+      {"a button in the reading that starts or repeats a direction acts before the direction moves",
+       {{0, "-", kActive, {}},
+        {16, "down a", kActive, {K::Space, K::Tab}},
         {32, "-", kActive, {}},
-        {48, "a down", kActive, {K::Tab, K::Space}}}},
-      {"no controller gives nothing", {{0, "unplugged", kActive, {}}, {500, "unplugged", kActive, {}}}},
+        {48, "up start", kActive, {K::Launch, K::ShiftTab}},
+        {148, "up start", kActive, {}},
+        {248, "up start", kActive, {}},
+        {348, "up start", kActive, {}},
+        {448, "up a", kActive, {K::Space, K::ShiftTab}},
+        {464, "-", kListOpen, {}},
+        {480, "down a b", kListOpen, {K::Enter, K::Escape, K::Down}}}},
+      {"a held direction repeats after the first delay, then at the steady rate",
+       {{0, "-", kActive, {}},
+        {16, "down", kActive, {K::Tab}},
+        {32, "down", kActive, {}},
+        {116, "down", kActive, {}},
+        {216, "down", kActive, {}},
+        {316, "down", kActive, {}},
+        {415, "down", kActive, {}},
+        {416, "down", kActive, {K::Tab}},
+        {466, "down", kActive, {}},
+        {516, "down", kActive, {K::Tab}},
+        {600, "down", kActive, {}},
+        {616, "down", kActive, {K::Tab}},
+        {666, "-", kActive, {}},
+        {716, "down", kActive, {K::Tab}},
+        {816, "down", kActive, {}},
+        {916, "down", kActive, {}},
+        {1016, "down", kActive, {}},
+        {1115, "down", kActive, {}},
+        {1116, "down", kActive, {K::Tab}}}},
+      {"a late reading gives one repeat, not every one it missed",
+       {{0, "-", kActive, {}},
+        {16, "down", kActive, {K::Tab}},
+        {100, "down", kActive, {}},
+        {200, "down", kActive, {}},
+        {300, "down", kActive, {}},
+        {400, "down", kActive, {}},
+        {500, "down", kActive, {K::Tab}},
+        {550, "down", kActive, {K::Tab}},
+        {600, "down", kActive, {}},
+        {650, "down", kActive, {K::Tab}}}},
+      {"a new direction is a new press and starts its own delay",
+       {{0, "-", kActive, {}},
+        {16, "down", kActive, {K::Tab}},
+        {100, "up", kActive, {K::ShiftTab}},
+        {200, "up", kActive, {}},
+        {300, "up", kActive, {}},
+        {400, "up", kActive, {}},
+        {500, "up", kActive, {K::ShiftTab}}}},
+      {"repeat in an open list moves through the entries",
+       {{0, "-", kListOpen, {}},
+        {16, "down", kListOpen, {K::Down}},
+        {100, "down", kListOpen, {}},
+        {200, "down", kListOpen, {}},
+        {300, "down", kListOpen, {}},
+        {400, "down", kListOpen, {}},
+        {416, "down", kListOpen, {K::Down}}}},
+      {"the stick inside its dead zone and short of a push gives nothing",
+       {{0, "-", kActive, {}},
+        {16, "x=7999 y=-7999", kActive, {}},
+        {32, "x=16383", kActive, {}},
+        {48, "y=-16383", kActive, {}},
+        {64, "x=-16384", kActive, {K::ShiftTab}},
+        {80, "-", kActive, {}},
+        {96, "y=16384", kActive, {K::Tab}}}},
+      {"the stick's stronger axis decides",
+       {{0, "-", kActive, {}},
+        {16, "x=20000 y=-25000", kActive, {K::ShiftTab}},
+        {32, "-", kActive, {}},
+        {48, "x=25000 y=-20000", kActive, {K::Tab}},
+        {64, "-", kActive, {}},
+        {80, "x=-32768 y=32767", kActive, {K::ShiftTab}}}},
+      {"a stick push counts once until its axis is back in the middle",
+       {{0, "-", kActive, {}},
+        {16, "y=30000", kActive, {K::Tab}},
+        {32, "y=15000", kActive, {}},
+        {48, "y=30000", kActive, {}},
+        {64, "y=9000", kActive, {}},
+        {80, "x=-12000 y=9000", kActive, {}},
+        {96, "y=7999", kActive, {}},
+        {112, "y=-30000", kActive, {K::ShiftTab}},
+        {128, "x=100 y=-100", kActive, {}},
+        {144, "y=-30000", kActive, {K::ShiftTab}}}},
+      {"a stick rolled from down to up gives each side it passes once, never its first direction again",
+       {{0, "-", kActive, {}},
+        {16, "y=30000", kActive, {K::Tab}},
+        {32, "x=20000 y=20000", kActive, {}},
+        {48, "x=30000 y=5000", kActive, {K::Tab}},
+        {64, "x=20000 y=-20000", kActive, {}},
+        {80, "x=5000 y=-30000", kActive, {K::ShiftTab}},
+        {96, "y=-30000", kActive, {}},
+        {180, "y=-30000", kActive, {}},
+        {280, "y=-30000", kActive, {}},
+        {380, "y=-30000", kActive, {}},
+        {479, "y=-30000", kActive, {}},
+        {480, "y=-30000", kActive, {K::ShiftTab}}}},
+      {"a stick resting just outside the dead zone after a push does not repeat",
+       {{0, "-", kActive, {}},
+        {16, "y=30000", kActive, {K::Tab}},
+        {32, "y=9000", kActive, {}},
+        {116, "y=9000", kActive, {}},
+        {216, "y=9000", kActive, {}},
+        {316, "y=9000", kActive, {}},
+        {416, "y=9000", kActive, {}},
+        {516, "y=9000", kActive, {}},
+        {616, "y=9000", kActive, {}},
+        {632, "y=7000", kActive, {}},
+        {648, "y=30000", kActive, {K::Tab}}}},
+      {"a stick push held repeats as the d-pad does, but not while it rests short of a push",
+       {{0, "-", kActive, {}},
+        {16, "y=30000", kActive, {K::Tab}},
+        {100, "y=12000", kActive, {}},
+        {200, "y=12000", kActive, {}},
+        {300, "y=12000", kActive, {}},
+        {400, "y=12000", kActive, {}},
+        {416, "y=12000", kActive, {}},
+        {500, "y=30000", kActive, {K::Tab}}}},
+      {"buttons and directions held at the first reading count only once let go",
+       {{0, "down a start", kActive, {}},
+        {16, "down a start", kActive, {}},
+        {100, "down a start", kActive, {}},
+        {200, "down a start", kActive, {}},
+        {300, "down a start", kActive, {}},
+        {400, "down a start", kActive, {}},
+        {500, "down a start", kActive, {}},
+        {516, "-", kActive, {}},
+        {532, "down a", kActive, {K::Space, K::Tab}}}},
+      {"after a gap in the readings what is held counts only once let go",
+       {{0, "-", kActive, {}},
+        {16, "a", kActive, {K::Space}},
+        {1000, "a start down", kActive, {}},
+        {1016, "a start down", kActive, {}},
+        {1100, "a start down", kActive, {}},
+        {1200, "a start down", kActive, {}},
+        {1300, "a start down", kActive, {}},
+        {1400, "a start down", kActive, {}},
+        {1416, "a start down", kActive, {}},
+        {1432, "-", kActive, {}},
+        {1448, "start", kActive, {K::Launch}}}},
+      {"nothing while nothing of the launcher is active; what was held then counts only once let go",
+       {{0, "-", kInactive, {}},
+        {16, "down", kInactive, {}},
+        {32, "down a start", kInactive, {}},
+        {48, "down a start", kActive, {}},
+        {100, "down a start", kActive, {}},
+        {200, "down a start", kActive, {}},
+        {300, "down a start", kActive, {}},
+        {400, "down a start", kActive, {}},
+        {500, "down a start", kActive, {}},
+        {516, "-", kActive, {}},
+        {532, "down a", kActive, {K::Space, K::Tab}},
+        {548, "start", kInactive, {}},
+        {564, "-", kActive, {}},
+        {580, "start", kActive, {K::Launch}}}},
+      {"in a box A answers as Enter and B as Escape; nothing else reaches it",
+       {{0, "-", kBox, {}},
+        {16, "down", kBox, {}},
+        {32, "start", kBox, {}},
+        {48, "x=-30000", kBox, {}},
+        {64, "a", kBox, {K::BoxEnter}},
+        {80, "-", kBox, {}},
+        {96, "b", kBox, {K::BoxEscape}},
+        {112, "down a", kBox, {K::BoxEnter}}}},
+      {"a button held when a box appears does not answer it; the one that answers is not the window's",
+       {{0, "-", kActive, {}},
+        {16, "a", kActive, {K::Space}},
+        {32, "a", kBox, {}},
+        {48, "-", kBox, {}},
+        {64, "a", kBox, {K::BoxEnter}},
+        {80, "a", kActive, {}},
+        {96, "-", kActive, {}},
+        {112, "a", kActive, {K::Space}}}},
+      {"a direction held while a box comes or goes counts once let go; a changed one is a new press",
+       {{0, "-", kActive, {}},
+        {16, "down", kActive, {K::Tab}},
+        {32, "down", kBox, {}},
+        {100, "down", kBox, {}},
+        {200, "down", kBox, {}},
+        {300, "down", kBox, {}},
+        {400, "down", kBox, {}},
+        {432, "down", kActive, {}},
+        {500, "down", kActive, {}},
+        {600, "down", kActive, {}},
+        {632, "up", kActive, {K::ShiftTab}}}},
+      {"an unplugged controller lets go of everything; one plugged in starts afresh",
+       {{0, "-", kActive, {}},
+        {16, "a down", kActive, {K::Space, K::Tab}},
+        {32, "unplugged", kActive, {}},
+        {48, "a down", kActive, {}},
+        {64, "-", kActive, {}},
+        {80, "a down", kActive, {K::Space, K::Tab}}}},
+      {"no controller gives nothing", {{0, "unplugged", kActive, {}}, {16, "unplugged", kActive, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui::ControllerKeys controller;
     for (const Step& step : c.steps) {
-      const std::vector<WindowKey> keys =
-          controller.Read(Reading(step.reading), ui::ControllerClock(step.ms), step.window);
+      std::vector<WindowKey> keys;
+      for (ui::ControllerPress press :
+           controller.Presses(Reading(step.reading), ui::ControllerClock(step.ms), step.window))
+        for (WindowKey key : ui::ControllerKeys::KeysFor(press, step.window)) keys.push_back(key);
       EXPECT_EQ(Names(keys), Names(step.keys))
           << "at " << step.ms << " ms, reading \"" << step.reading << "\"";
     }
   }
 }
 
-// A window's timer tick: the keys of one reading go out one by one while the window takes input, and
-// a tick that comes from inside a delivery (a box's own message loop runs the window's timers)
-// neither reads nor delivers.
-TEST(ControllerKeysTest, ATickStopsWhenAKeyOpensABoxAndIsNotEnteredAgain) {
+// Delivering one reading's keys: each key is chosen from the window's state just before it (A
+// opens a list, so the direction in the same reading moves in the open list), a key that opens a
+// box stops the ones after it, and a delivery whose box took newer readings in its own message loop
+// gives none of its stale keys afterwards.
+TEST(ControllerKeysTest, EachKeyIsChosenFromTheStateBeforeItAndStopsWhereABoxTookOver) {
   ui::ControllerKeys controller;
-  ControllerWindowState window = kActive;
+  ControllerWindowState window = kOnList;
   std::vector<WindowKey> delivered;
-  int readings = 0;
-  const auto tick = [&](const std::string& reading, auto deliver) {
-    controller.Tick(
-        [&] {
-          ++readings;
-          return Reading(reading);
-        },
-        [&] { return window; }, deliver);
+  int ms = 0;
+  const auto read = [&](const std::string& reading, auto deliver) {
+    ms += 16;
+    controller.Deliver(
+        Reading(reading), ui::ControllerClock(ms), [&] { return window; }, deliver,
+        [&] { deliver(K::Launch); });
   };
-  // Down and A in one reading give Tab, then Space; the Tab opens a box, so the Space is not given.
-  tick("down a", [&](WindowKey key) {
+  const auto record = [&](WindowKey key) {
     delivered.push_back(key);
-    window = kBox;
-    tick("start", [&](WindowKey inner) { delivered.push_back(inner); });
-  });
-  EXPECT_EQ(Names(delivered), "Tab");
-  EXPECT_EQ(readings, 1);
-  // Once the box has gone, the next tick reads again; what was held through the box counts only
-  // once let go.
-  window = kActive;
+    if (key == K::F4) window = kListOpen;
+    if (key == K::Enter || key == K::Escape) window = kOnList;
+    if (key == K::Launch) window = kBox;  // the game is missing
+    if (key == K::BoxEnter) window = kActive;
+  };
+  read("-", record);
+  read("down a", record);
+  EXPECT_EQ(Names(delivered), "F4 Down");
+
+  // Start closes the open list, launches, and the box that shows keeps the direction from the
+  // window.
   delivered.clear();
-  tick("-", [&](WindowKey key) { delivered.push_back(key); });
-  tick("start", [&](WindowKey key) { delivered.push_back(key); });
-  EXPECT_EQ(Names(delivered), "Launch");
-  EXPECT_EQ(readings, 3);
+  read("-", record);
+  read("start down", record);
+  EXPECT_EQ(Names(delivered), "Escape Launch");
+
+  // The box answered with A; the direction in the same reading does not reach the window.
+  delivered.clear();
+  read("-", record);
+  read("a down", record);
+  EXPECT_EQ(Names(delivered), "BoxEnter");
+
+  // Launch's box runs its own loop, which reads the controller: A there answers it, and the Tab
+  // that came with Start is stale once the box has gone.
+  delivered.clear();
+  window = kActive;
+  read("-", record);
+  read("start down", [&](WindowKey key) {
+    record(key);
+    if (key == K::Launch) {
+      read("-", record);
+      read("a", record);
+    }
+  });
+  EXPECT_EQ(Names(delivered), "Launch BoxEnter");
+  EXPECT_EQ(window.box_shown, false);
 }
 
 }  // namespace

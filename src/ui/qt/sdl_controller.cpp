@@ -8,7 +8,7 @@ namespace ui {
 // The library and the functions the window uses, typed from SDL's own declarations.
 struct SdlController::Sdl {
   void* library = nullptr;
-  decltype(&::SDL_SetHint) set_hint = nullptr;
+  decltype(&::SDL_SetHintWithPriority) set_hint = nullptr;
   decltype(&::SDL_InitSubSystem) init_subsystem = nullptr;
   decltype(&::SDL_QuitSubSystem) quit_subsystem = nullptr;
   decltype(&::SDL_JoystickEventState) joystick_event_state = nullptr;
@@ -33,7 +33,7 @@ struct SdlController::Sdl {
   bool Start() {
     library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!library) return false;
-    if (!Find(set_hint, "SDL_SetHint") || !Find(init_subsystem, "SDL_InitSubSystem") ||
+    if (!Find(set_hint, "SDL_SetHintWithPriority") || !Find(init_subsystem, "SDL_InitSubSystem") ||
         !Find(quit_subsystem, "SDL_QuitSubSystem") || !Find(joystick_event_state, "SDL_JoystickEventState") ||
         !Find(controller_event_state, "SDL_GameControllerEventState") ||
         !Find(update, "SDL_GameControllerUpdate") || !Find(count, "SDL_NumJoysticks") ||
@@ -42,7 +42,8 @@ struct SdlController::Sdl {
         !Find(button, "SDL_GameControllerGetButton") || !Find(axis, "SDL_GameControllerGetAxis"))
       return false;
     // SIGINT and SIGTERM stay the process's: SDL would otherwise turn them into events nobody reads.
-    set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Over the environment's SDL_NO_SIGNAL_HANDLERS too, which a plain hint would yield to.
+    set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (init_subsystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     started = true;
     // The state is read when the window asks; no event queue fills meanwhile.
@@ -54,7 +55,9 @@ struct SdlController::Sdl {
   ~Sdl() {
     if (controller) close(controller);
     if (started) quit_subsystem(SDL_INIT_GAMECONTROLLER);
-    // The library stays loaded: SDL's threads (device detection) may still be winding down.
+    // A started library stays loaded: SDL's threads (device detection) may still be winding down.
+    // One that never started has none and is closed.
+    if (!started && library) dlclose(library);
   }
 };
 

@@ -64,6 +64,7 @@ void Win32Toolkit::ShowWindow() {
   SetWindowPos(hwnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   window_->Events().Showing();
   ::ShowWindow(hwnd, show_command_);
+  window_->Controller().Start();
 }
 
 void Win32Toolkit::Run() {
@@ -99,6 +100,8 @@ void Win32Toolkit::Quit() {
 }
 
 ReportAnswer Win32Toolkit::ShowErrorReport(const std::string& text) {
+  // A box shown before the window (Autostart) is answered with the controller too.
+  if (window_) window_->Controller().Start();
   HWND owner = GetActiveWindow();
   const bool window_active = window_ && owner == window_->Handle();
   if (window_active) window_->RememberFocus();
@@ -110,6 +113,7 @@ ReportAnswer Win32Toolkit::ShowErrorReport(const std::string& text) {
 }
 
 void Win32Toolkit::ShowErrorBox(const std::string& text, const std::string& caption) {
+  if (window_) window_->Controller().Start();
   MessageBoxW(nullptr, sys::ToUtf16(text).c_str(), sys::ToUtf16(caption).c_str(), MB_ICONERROR | MB_OK);
 }
 

@@ -1,10 +1,6 @@
 #include "ui/win32/window.h"
 
-#include <algorithm>
-#include <chrono>
 #include <exception>
-#include <iterator>
-#include <optional>
 
 #include "launch/product.h"
 #include "system/win32/utf16.h"
@@ -19,59 +15,6 @@ constexpr int kFirstControlId = 100;
 // No WS_CLIPCHILDREN: a group box draws only its frame and caption, and the window's own background
 // has to show through it.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-// The timer that reads the controller while the window is active.
-constexpr UINT_PTR kControllerTimer = 1;
-
-// The key message data the system gives a key of the keyboard: one press, its scan code, and for a
-// release the previous-state and transition bits.
-LPARAM KeyData(UINT key, bool release) {
-  LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
-  if (release) data |= static_cast<LPARAM>(0xC0000000u);
-  return data;
-}
-
-UINT VirtualKey(WindowKey key) {
-  switch (key) {
-    case WindowKey::Tab:
-    case WindowKey::ShiftTab:
-      return VK_TAB;
-    case WindowKey::Space:
-      return VK_SPACE;
-    case WindowKey::F4:
-      return VK_F4;
-    case WindowKey::Up:
-      return VK_UP;
-    case WindowKey::Down:
-      return VK_DOWN;
-    case WindowKey::Enter:
-      return VK_RETURN;
-    case WindowKey::Escape:
-      return VK_ESCAPE;
-    case WindowKey::Launch:
-      break;
-  }
-  return 0;
-}
-
-// The thread's key state with Shift down for as long as the object lives, as the dialog manager
-// reads it for Shift+Tab.
-class ShiftDown {
- public:
-  ShiftDown() {
-    GetKeyboardState(saved_);
-    BYTE keys[256];
-    std::copy(std::begin(saved_), std::end(saved_), std::begin(keys));
-    keys[VK_SHIFT] |= 0x80;
-    SetKeyboardState(keys);
-  }
-  ~ShiftDown() { SetKeyboardState(saved_); }
-  ShiftDown(const ShiftDown&) = delete;
-  ShiftDown& operator=(const ShiftDown&) = delete;
-
- private:
-  BYTE saved_[256]{};
-};
 
 // Where a control lies in the window's client area: a setting control's place is relative to its
 // group box's client area, which starts the frame's width in from the box's own place. All
@@ -176,58 +119,13 @@ void Win32Window::ActivateAfterBox(bool was_active) {
   }
 }
 
-void Win32Window::ReadController() {
-  const auto read_controller = [this] {
-    // A drop-down that B closed has closed by now (the key's last messages come before a timer's).
-    restore_on_close_ = false;
-    return controller_.Read();
-  };
-  const auto window_state = [this] {
-    ControllerWindowState state;
-    state.active = GetActiveWindow() == hwnd_;
-    state.box_shown = !IsWindowEnabled(hwnd_);  // each box of the launcher disables the window
-    HWND focus = GetFocus();
-    for (std::size_t i = 0; i < kLayout.size(); ++i) {
-      if (kLayout[i].kind == ControlKind::ComboBox && focus &&
-          (focus == controls_[i] || IsChild(controls_[i], focus))) {
-        state.focus_on_list = true;
-        state.list_open = SendMessageW(controls_[i], CB_GETDROPPEDSTATE, 0, 0) != FALSE;
-      }
-    }
-    return state;
-  };
-  controller_keys_.Tick(read_controller, window_state, [this](WindowKey key) { DeliverKey(key); });
-}
-
-void Win32Window::DeliverKey(WindowKey key) {
-  if (key == WindowKey::Launch) {
-    events_.LaunchClicked();  // what the button's click does
-    return;
-  }
-  const UINT virtual_key = VirtualKey(key);
-  // B in an open drop-down: closed without a change, when the list reports it closed (which may be
-  // only once the messages the key left waiting are handled).
-  restore_on_close_ = key == WindowKey::Escape && opened_list_.list &&
-                      SendMessageW(opened_list_.list, CB_GETDROPPEDSTATE, 0, 0);
-  std::optional<ShiftDown> shift;
-  if (key == WindowKey::ShiftTab) shift.emplace();
-  // Down and up to the control that has the focus at each, through the dialog manager as the
-  // message loop passes the keyboard's keys.
-  for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-    HWND focus = GetFocus();
-    if (!focus || (focus != hwnd_ && !IsChild(hwnd_, focus))) return;
-    MSG key_message{};
-    key_message.hwnd = focus;
-    key_message.message = message;
-    key_message.wParam = virtual_key;
-    key_message.lParam = KeyData(virtual_key, message == WM_KEYUP);
-    key_message.time = static_cast<DWORD>(GetMessageTime());
-    if (!IsDialogMessageW(hwnd_, &key_message)) {
-      TranslateMessage(&key_message);
-      DispatchMessageW(&key_message);
-    }
-  }
-  RememberFocus();
+HWND Win32Window::FocusedList() const {
+  HWND focus = GetFocus();
+  if (!focus) return nullptr;
+  for (std::size_t i = 0; i < kLayout.size(); ++i)
+    if (kLayout[i].kind == ControlKind::ComboBox && (focus == controls_[i] || IsChild(controls_[i], focus)))
+      return controls_[i];
+  return nullptr;
 }
 
 void Win32Window::BuildControls(HINSTANCE instance) {
@@ -376,17 +274,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         events_.LaunchClicked();
         return 0;
       }
-      if (HIWORD(wparam) == CBN_DROPDOWN) {
-        HWND list = reinterpret_cast<HWND>(lparam);
-        opened_list_ = {list, SendMessageW(list, CB_GETCURSEL, 0, 0), WindowText(list)};
-        restore_on_close_ = false;
-      }
-      if (HIWORD(wparam) == CBN_CLOSEUP && restore_on_close_ &&
-          reinterpret_cast<HWND>(lparam) == opened_list_.list) {
-        restore_on_close_ = false;
-        SendMessageW(opened_list_.list, CB_SETCURSEL, static_cast<WPARAM>(opened_list_.selection), 0);
-        SetWindowTextW(opened_list_.list, opened_list_.text.c_str());
-      }
+      if (HIWORD(wparam) == CBN_DROPDOWN) controller_.ListOpening(reinterpret_cast<HWND>(lparam));
       break;
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
@@ -401,20 +289,20 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       events_.CloseRequested();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) == WA_INACTIVE) {
+      if (LOWORD(wparam) == WA_INACTIVE)
         RememberFocus();
-        KillTimer(hwnd_, kControllerTimer);
-      } else {
-        if (!HIWORD(wparam)) RestoreFocus();  // not while minimised
-        SetTimer(hwnd_, kControllerTimer, static_cast<UINT>(kControllerPollInterval.count()), nullptr);
-      }
+      else if (!HIWORD(wparam))  // not while minimised
+        RestoreFocus();
       return 0;
     case WM_TIMER:
-      if (wparam == kControllerTimer) {
-        ReadController();
+      if (wparam == ControllerInput::kTimer) {
+        controller_.Poll();
         return 0;
       }
       break;
+    case ControllerInput::kLoadedMessage:
+      controller_.Loaded(lparam);
+      return 0;
     case WM_SETFOCUS:  // the window itself got the focus: hand it on to its control
       RestoreFocus();
       return 0;

@@ -7,14 +7,13 @@
 #include <array>
 #include <string>
 
-#include "ui/controller.h"
 #include "ui/layout.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
 #include "ui/win32/annotations.h"
+#include "ui/win32/controller_input.h"
 #include "ui/win32/design_look.h"
 #include "ui/win32/handles.h"
-#include "ui/win32/xinput_controller.h"
 
 namespace ui {
 
@@ -41,6 +40,9 @@ class Win32Window final : public View {
 
   HWND Handle() const { return hwnd_; }
   WindowEvents& Events() { return events_; }
+  ControllerInput& Controller() { return controller_; }
+  // The drop-down list that has the focus (or holds the text field that has it); none: nullptr.
+  HWND FocusedList() const;
 
   // The dialog manager's care of the focus, for this plain window: the control that has the focus
   // is remembered whenever it may be lost (after every message the loop dispatches, when the window
@@ -60,9 +62,6 @@ class Win32Window final : public View {
   void AddTooltip(HINSTANCE instance, HWND control, std::string_view hint);
   void ClearAnnotations();
   void RestoreFocus();
-  // The controller, read while the window is active: its keys delivered as the keyboard's.
-  void ReadController();
-  void DeliverKey(WindowKey key);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   WindowEvents& events_;
@@ -73,16 +72,7 @@ class Win32Window final : public View {
   std::array<HWND, kLayout.size()> controls_{};  // children (and tooltips owned) of the window
   HWND focus_ = nullptr;  // the control that gets the focus back when the window is activated
   bool active_before_disabled_ = false;
-  XInputController controller_;
-  ControllerKeys controller_keys_;
-  // The list whose drop-down opened last, as it was before: B closes a drop-down without a change,
-  // where Escape keeps the entry that the arrows moved to.
-  struct OpenedList {
-    HWND list = nullptr;
-    LRESULT selection = CB_ERR;
-    std::wstring text;
-  } opened_list_;
-  bool restore_on_close_ = false;
+  ControllerInput controller_{*this};
 };
 
 }  // namespace ui

@@ -13,34 +13,36 @@
 
 namespace ui {
 
-// XInput is loaded at the first reading, never before (an Autostart run makes none), and only from
-// the system folder: xinput1_4.dll, else xinput9_1_0.dll; a DLL of that name in the game's folder is
-// never loaded. The program keeps no import of it. Without either DLL there is no controller.
+// XInput is loaded on a thread of its own, never on the window's (its DLL starts with the process's
+// loader lock held), and only from the system folder: xinput1_4.dll, else xinput9_1_0.dll; a DLL of
+// that name in the game's folder is never loaded. The program keeps no import of it. Without
+// either DLL there is no controller.
 class XInputController {
  public:
   XInputController() = default;
   XInputController(const XInputController&) = delete;
   XInputController& operator=(const XInputController&) = delete;
 
-  // The reading of the first connected controller; nullopt when none is connected. The controller
-  // in use is read at every call; while there is none, the four slots are looked at again only
-  // every kLookForControllerEvery calls, since asking an empty slot costs the system more. Never
-  // throws.
+  // Starts loading XInput, the first time it is called; returns at once. When the thread is done it
+  // posts `message` to `window`, whose lparam goes to Loaded().
+  void StartLoading(HWND window, UINT message);
+  // Takes what the loading thread found.
+  void Loaded(LPARAM lparam);
+
+  // The reading of the first connected controller; nullopt when none is connected or XInput is
+  // not (yet) loaded. The controller in use is read at every call; while there is none, the four
+  // slots are looked at again only every kLookForControllerEvery calls, since asking an empty slot
+  // costs the system more. Never throws.
   std::optional<ControllerReading> Read();
 
  private:
   static constexpr unsigned kLookForControllerEvery = 60;
 
-  bool Load();
-
-  bool load_tried_ = false;
+  bool loading_started_ = false;
   UniqueModule library_;
   decltype(&::XInputGetState) get_state_ = nullptr;
   DWORD user_ = XUSER_MAX_COUNT;  // the slot in use; XUSER_MAX_COUNT: none
   unsigned calls_without_controller_ = 0;
 };
-
-// A reading in XInput's terms as the window takes it (XInput's stick y runs upwards).
-ControllerReading FromXInput(const XINPUT_GAMEPAD& pad);
 
 }  // namespace ui

@@ -1,20 +1,23 @@
 // A test XInput: built as xinput1_4.dll and put into the system folder of the test's wine prefix
 // (with a native override), so that the launcher loads it exactly as it would the system's. Its
 // controller in slot 0 plays a script (tests/ui/controller_script.h gives the format), one line
-// per reading; the other slots are empty. The folder named by VORNA_XINPUT_FOLDER holds
-// "controller.script" and receives "controller.log": "attach" when a process loads the DLL, and for
-// each line read "reading<TAB>N<TAB>FOCUS<TAB>LINE", FOCUS being the control identifier of the
-// window's child that had the keyboard focus (or held the window that had it) in the reading thread
-// when the line was read.
+// per reading ("unplugged": slot 0 is empty for that reading); the other slots are empty. The folder named by
+// VORNA_XINPUT_FOLDER holds "controller.script" and receives "controller.log": "attach" when a process loads
+// the DLL, and for each line read "reading<TAB>N<TAB>FOCUS<TAB>LINE", FOCUS being the control identifier of
+// the window's child that had the keyboard focus (or held the window that had it) in the reading thread when
+// the line was read.
 #include <windows.h>
 #include <xinput.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "ui/controller_script.h"
 
 namespace {
 
@@ -76,22 +79,20 @@ HWND FocusedControl() {
   return focus;
 }
 
-XINPUT_GAMEPAD Pad(const std::string& line) {
+// A script line in XInput's terms (XInput's stick y runs upwards).
+XINPUT_GAMEPAD Pad(const ui::ControllerReading& reading) {
   XINPUT_GAMEPAD pad{};
-  std::istringstream words(line);
-  for (std::string word; words >> word;) {
-    if (word == "up") pad.wButtons |= XINPUT_GAMEPAD_DPAD_UP;
-    if (word == "down") pad.wButtons |= XINPUT_GAMEPAD_DPAD_DOWN;
-    if (word == "left") pad.wButtons |= XINPUT_GAMEPAD_DPAD_LEFT;
-    if (word == "right") pad.wButtons |= XINPUT_GAMEPAD_DPAD_RIGHT;
-    if (word == "a") pad.wButtons |= XINPUT_GAMEPAD_A;
-    if (word == "b") pad.wButtons |= XINPUT_GAMEPAD_B;
-    if (word == "start") pad.wButtons |= XINPUT_GAMEPAD_START;
-    if (word.rfind("x=", 0) == 0) pad.sThumbLX = static_cast<SHORT>(std::stoi(word.substr(2)));
-    // XInput's stick y runs upwards.
-    if (word.rfind("y=", 0) == 0)
-      pad.sThumbLY = static_cast<SHORT>(std::clamp(-std::stoi(word.substr(2)), -32768, 32767));
-  }
+  const std::pair<bool, WORD> buttons[] = {{reading.dpad_up, XINPUT_GAMEPAD_DPAD_UP},
+                                           {reading.dpad_down, XINPUT_GAMEPAD_DPAD_DOWN},
+                                           {reading.dpad_left, XINPUT_GAMEPAD_DPAD_LEFT},
+                                           {reading.dpad_right, XINPUT_GAMEPAD_DPAD_RIGHT},
+                                           {reading.a, XINPUT_GAMEPAD_A},
+                                           {reading.b, XINPUT_GAMEPAD_B},
+                                           {reading.start, XINPUT_GAMEPAD_START}};
+  for (const auto& [held, button] : buttons)
+    if (held) pad.wButtons |= button;
+  pad.sThumbLX = static_cast<SHORT>(std::clamp(reading.stick_x, -32768, 32767));
+  pad.sThumbLY = static_cast<SHORT>(std::clamp(-reading.stick_y, -32768, 32767));
   return pad;
 }
 
@@ -104,7 +105,9 @@ extern "C" __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD user, XINPUT_
   if (const std::string* line = script.Next()) {
     Log("reading\t" + std::to_string(script.Count()) + "\t" + std::to_string(GetDlgCtrlID(FocusedControl())) +
         "\t" + *line);
-    state->Gamepad = Pad(*line);
+    const std::optional<ui::ControllerReading> reading = controller_script::ReadingOf(*line);
+    if (!reading) return ERROR_DEVICE_NOT_CONNECTED;
+    state->Gamepad = Pad(*reading);
   }
   return ERROR_SUCCESS;
 }

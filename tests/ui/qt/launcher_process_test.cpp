@@ -230,8 +230,9 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
 }
 
 // Autostart loads neither the window module nor a controller library, as the dynamic loader itself
-// reports what it loads. The same watch on a run with the window sees both (the test build of the
-// module links SDL for its virtual controller; the shipped module opens SDL once the window is up).
+// reports what it loads; the same watch on a run with the window sees the module. (That the shipped
+// module does not link SDL is the qt_module_links_no_sdl entry's; the test build of the module
+// here links it for its virtual controller.)
 TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) {
   AddModule();
   AddGame();
@@ -253,7 +254,6 @@ TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) 
   ASSERT_TRUE(window.ended);
   const std::string window_loads = ReadBytes(dir_ / "stderr.txt");
   EXPECT_NE(window_loads.find("libvorna_qt.so"), std::string::npos);
-  EXPECT_NE(window_loads.find("libSDL2"), std::string::npos);
 }
 
 // A game controller drives the real window: an SDL virtual controller plays the script of
@@ -279,19 +279,8 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
   EXPECT_EQ(ReadBytes(Settings()), stored);
 
-  // Up to Start: the window takes no input (and has no focus) while the launch closes it.
-  std::vector<std::string> walk;
-  std::istringstream log(ReadBytes(dir_ / "controller.log"));
-  for (std::string line; std::getline(log, line);) {
-    std::istringstream fields(line);
-    std::string kind, index, focus, played;
-    std::getline(fields, kind, '\t');
-    std::getline(fields, index, '\t');
-    std::getline(fields, focus, '\t');
-    std::getline(fields, played, '\t');
-    if (kind == "reading" && (walk.empty() || walk.back() != focus)) walk.push_back(focus);
-    if (kind == "reading" && played == "start") break;
-  }
+  const std::vector<std::string> walk = controller_script::FocusWalk(
+      ReadBytes(dir_ / "controller.log"), "focus", [](const std::string& focus) { return focus; });
   const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
                                                std::end(controller_script::kFocusWalk));
   EXPECT_EQ(walk, expected_walk);

@@ -22,10 +22,11 @@
 // test sees a failure, never a launcher that waits for ever.
 //
 // A controller: when "controller.script" lies beside the module (tests/ui/controller_script.h gives
-// its format), a virtual game controller (SDL's virtual joystick) is plugged in as soon as the
-// window has started SDL, and plays one line each time the window reads it. "controller.log"
-// receives "reading<TAB>N<TAB>FOCUS<TAB>LINE" for each line, FOCUS being the name of the control
-// that had the focus when the line was read.
+// its format; "unplugged" is not played here), a virtual game controller (SDL's virtual joystick) is
+// plugged in as soon as the window has started SDL, and plays one line each time the window reads it.
+// "controller.log" receives "reading<TAB>N<TAB>FOCUS<TAB>LINE" for each line, FOCUS being the name of
+// the control that had the focus as the window's thread last saw it (the window reads on a thread of
+// its own), and "focus<TAB>-<TAB>NAME" each time the focus moves to another control.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
@@ -39,15 +40,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/product_names.h"
+#include "ui/controller_script.h"
 #include "ui/qt/interaction.h"
 
 namespace ui {
@@ -165,7 +168,32 @@ QAbstractButton* ButtonWithText(QMessageBox& box, const QStringList& texts) {
   return nullptr;
 }
 
-// The virtual controller and its script, read on the window's thread inside SDL's update.
+// The control that has the focus, as the window's thread last saw it: the virtual controller is
+// read on the window's reader thread, which must not ask Qt.
+std::atomic<const char*> focused_control{"none"};
+
+void PublishFocus(QWidget* focus) {
+  static const char* const kControls[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5",
+                                          "CheckBox6", "ComboBox1", "ComboBox2", "ComboBox3", "Button1"};
+  const char* name = "none";
+  for (QWidget* widget = focus; widget; widget = widget->parentWidget())
+    for (const char* control : kControls)
+      if (widget->objectName() == QLatin1String(control)) name = control;
+  // The focus moving within the program; its leaving the program (the window closing) is no move.
+  if (focus && name != focused_control.load())
+    Script::Get().Log(std::string("focus\t-\t") + name, "controller.log");
+  focused_control = name;
+}
+
+void FollowFocus() {
+  PublishFocus(QApplication::focusWidget());
+  QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                   [](QWidget*, QWidget* now) { PublishFocus(now); });
+}
+
+std::string FocusedControl() { return focused_control.load(); }
+
+// The virtual controller and its script, read on the window's reader thread inside SDL's update.
 class VirtualController {
  public:
   static void PlugInOnceSdlRuns() {
@@ -199,15 +227,6 @@ class VirtualController {
       Script::Get().Fail(std::string("the virtual controller does not open: ") + SDL_GetError());
   }
 
-  static std::string FocusName() {
-    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
-      const QString name = widget->objectName();
-      if (name.startsWith("CheckBox") || name.startsWith("ComboBox") || name == "Button1")
-        return name.toStdString();
-    }
-    return "none";
-  }
-
   void Update() {
     if (!joystick_) return;
     while (next_ < lines_.size() && lines_[next_].rfind("wait ", 0) == 0) {
@@ -216,31 +235,24 @@ class VirtualController {
     }
     if (next_ == lines_.size()) return;
     const std::string& line = lines_[next_++];
-    Script::Get().Log("reading\t" + std::to_string(next_) + "\t" + FocusName() + "\t" + line,
+    Script::Get().Log("reading\t" + std::to_string(next_) + "\t" + FocusedControl() + "\t" + line,
                       "controller.log");
+    const std::optional<ControllerReading> reading = controller_script::ReadingOf(line);
+    if (!reading) Script::Get().Fail("the virtual controller cannot be unplugged");
+    const std::pair<bool, SDL_GameControllerButton> buttons[] = {
+        {reading->dpad_up, SDL_CONTROLLER_BUTTON_DPAD_UP},
+        {reading->dpad_down, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {reading->dpad_left, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+        {reading->dpad_right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        {reading->a, SDL_CONTROLLER_BUTTON_A},
+        {reading->b, SDL_CONTROLLER_BUTTON_B},
+        {reading->start, SDL_CONTROLLER_BUTTON_START}};
     for (int button = 0; button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++button)
       SDL_JoystickSetVirtualButton(joystick_, button, 0);
-    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, 0);
-    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, 0);
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-      const std::pair<const char*, SDL_GameControllerButton> buttons[] = {
-          {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
-          {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
-          {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
-          {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
-          {"a", SDL_CONTROLLER_BUTTON_A},
-          {"b", SDL_CONTROLLER_BUTTON_B},
-          {"start", SDL_CONTROLLER_BUTTON_START}};
-      for (const auto& [name, button] : buttons)
-        if (word == name) SDL_JoystickSetVirtualButton(joystick_, button, 1);
-      if (word.rfind("x=", 0) == 0)
-        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX,
-                                   static_cast<Sint16>(std::stoi(word.substr(2))));
-      if (word.rfind("y=", 0) == 0)
-        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY,
-                                   static_cast<Sint16>(std::stoi(word.substr(2))));
-    }
+    for (const auto& [held, button] : buttons)
+      if (held) SDL_JoystickSetVirtualButton(joystick_, button, 1);
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(reading->stick_x));
+    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(reading->stick_y));
   }
 
   std::vector<std::string> lines_;
@@ -315,6 +327,7 @@ void AwaitAnswer(QMessageBox& box) {
 }
 
 void WindowShown(QWidget&) {
+  FollowFocus();
   Script::Get().Log("shown\t" + WindowState());
   ScheduleNextWindowStep();
   VirtualController::PlugInOnceSdlRuns();

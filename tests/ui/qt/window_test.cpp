@@ -17,23 +17,33 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "launch/product.h"
 #include "support/product_names.h"
 #include "support/temp_folder.h"
+#include "ui/controller_script.h"
 #include "ui/layout.h"
+#include "ui/qt/controller_input.h"
 #include "ui/qt/module.h"
 #include "ui/qt/processes.h"
 
@@ -846,6 +856,190 @@ TEST(QtScalingTest, TheDesktopsScaleIsFollowedAndTheEnvironmentKept) {
     EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
   }
   unsetenv("QT_SCALE_FACTOR");
+}
+
+// The controller read from a feed of script lines (controller_script.h) instead of SDL: one line a
+// reading, at rest once the lines are played. Each reading may take `block` first, as a controller
+// library that probes its devices for long does.
+struct ControllerFeed {
+  std::mutex mutex;
+  std::deque<std::string> lines;
+  std::chrono::milliseconds block{0};
+  std::atomic<int> reads{0};
+
+  void Play(std::initializer_list<const char*> played) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    lines.insert(lines.end(), played.begin(), played.end());
+  }
+  bool Played() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return lines.empty();
+  }
+};
+
+class FeedSource final : public ui::ControllerSource {
+ public:
+  explicit FeedSource(std::shared_ptr<ControllerFeed> feed) : feed_(std::move(feed)) {}
+  std::optional<ui::ControllerReading> Read() override {
+    ++feed_->reads;
+    std::this_thread::sleep_for(feed_->block);
+    std::string line = "-";
+    {
+      const std::lock_guard<std::mutex> lock(feed_->mutex);
+      if (!feed_->lines.empty()) {
+        line = feed_->lines.front();
+        feed_->lines.pop_front();
+      }
+    }
+    return controller_script::ReadingOf(line);
+  }
+
+ private:
+  std::shared_ptr<ControllerFeed> feed_;  // shared: the reader's thread may outlive the test
+};
+
+class QtControllerTest : public QtWindowTest {
+ protected:
+  void SetUp() override {
+    ui::SetControllerSourceMaker([feed = feed_] { return std::make_unique<FeedSource>(feed); });
+    QtWindowTest::SetUp();
+  }
+  void TearDown() override {
+    toolkit_.reset();
+    ui::SetControllerSourceMaker(nullptr);
+  }
+  // Plays `lines` and waits until the window has taken them and the readings after them.
+  void PlayAndWait(std::initializer_list<const char*> lines) {
+    feed_->Play(lines);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed_->Played(); }, 5000)) << "the controller was not read";
+    const int after = feed_->reads + 3;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed_->reads >= after; }, 5000));
+    QTest::qWait(50);
+  }
+
+  std::shared_ptr<ControllerFeed> feed_ = std::make_shared<ControllerFeed>();
+};
+
+// Start launches what the window shows: an open drop-down is closed without a change first, where
+// A takes the entry.
+TEST_F(QtControllerTest, StartClosesAnOpenListWithoutAChangeThenLaunches) {
+  struct Row {
+    const char* what;
+    std::initializer_list<const char*> lines;
+    const char* launched_resolution;
+  };
+  const Row rows[] = {
+      {"down in the open list, then Start", {"-", "a", "-", "down", "-", "start", "-"}, "1920x1080"},
+      {"down in the open list, A, then Start",
+       {"-", "a", "-", "down", "-", "a", "-", "start", "-"},
+       "1680x1050"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    view_->SetText(Setting::Resolution, "1920x1080");
+    ShowAndActivate();
+    Control("ComboBox1")->setFocus(Qt::TabFocusReason);
+    std::string launched;
+    bool popup_open = true;
+    events_.log.clear();
+    events_.on_launch = [&] {
+      launched = view_->Text(Setting::Resolution);
+      popup_open = QApplication::activePopupWidget() != nullptr;
+    };
+    PlayAndWait(row.lines);
+    EXPECT_EQ(events_.log, std::vector<std::string>{"LaunchClicked"});
+    EXPECT_EQ(launched, row.launched_resolution);
+    EXPECT_FALSE(popup_open) << "the drop-down was still open at the launch";
+  }
+}
+
+// While one of the launcher's boxes is shown, A answers it as Enter does and B as Escape does;
+// directions and Start do not reach it.
+TEST_F(QtControllerTest, TheBoxesAreAnsweredWithAAndB) {
+  ShowAndActivate();
+  struct Row {
+    const char* what;
+    const char* answer;
+    bool report;
+  };
+  const Row rows[] = {
+      {"the error report, A", "a", true},
+      {"the error report, B", "b", true},
+      {"the error box, A", "a", false},
+      {"the error box, B", "b", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QApplication::setActiveWindow(Window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    bool open_after_other_presses = false;
+    bool closed_by_test = false;
+    AnswerNextBox([](QMessageBox&) {},
+                  [&](QMessageBox& box) {
+                    PlayAndWait({"-", "down", "-", "start", "-", "x=-30000", "-", "up", "-"});
+                    open_after_other_presses = box.isVisible();
+                    feed_->Play({row.answer, "-"});
+                    // A box the controller leaves open is closed here, so that the test fails
+                    // instead of waiting for ever.
+                    QTimer::singleShot(3000, &box, [&box, &closed_by_test] {
+                      closed_by_test = true;
+                      box.close();
+                    });
+                  });
+    if (row.report)
+      EXPECT_EQ(toolkit_->ShowErrorReport("A report."), ui::ReportAnswer::Ok);
+    else
+      toolkit_->ShowErrorBox("A box.", "Caption");
+    EXPECT_TRUE(open_after_other_presses);
+    EXPECT_FALSE(closed_by_test) << "the controller did not answer the box";
+  }
+  EXPECT_EQ(events_.log, std::vector<std::string>{"Showing"});  // nothing reached the window
+}
+
+// A controller that takes 2 s for every reading (as SDL's start can on some machines) never holds
+// the window up: it answers the keyboard and repaints meanwhile. The longest wait between two
+// answered keys and between two paints is measured while the reader blocks.
+TEST_F(QtControllerTest, AReaderThatBlocksDoesNotHoldTheWindowUp) {
+  feed_->block = std::chrono::milliseconds(2000);
+  ShowAndActivate();
+  auto* check_box = Control<QCheckBox>("CheckBox1");
+  check_box->setFocus(Qt::TabFocusReason);
+  std::vector<std::chrono::steady_clock::time_point> answers, paints;
+  QObject::connect(check_box, &QCheckBox::toggled,
+                   [&] { answers.push_back(std::chrono::steady_clock::now()); });
+  struct PaintWatch : QObject {
+    std::vector<std::chrono::steady_clock::time_point>* paints;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) paints->push_back(std::chrono::steady_clock::now());
+      return false;
+    }
+  } watch;
+  watch.paints = &paints;
+  check_box->installEventFilter(&watch);
+  QTimer typist;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    if (QApplication::focusWidget() == check_box) QTest::keyClick(check_box, Qt::Key_Space);
+  });
+  typist.start(10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feed_->reads >= 1; }, 2000)) << "the controller was never read";
+  QTest::qWait(3000);
+  typist.stop();
+  ASSERT_GE(feed_->reads, 1);
+  const auto longest = [](const std::vector<std::chrono::steady_clock::time_point>& times) {
+    std::chrono::milliseconds gap{0};
+    for (std::size_t i = 1; i < times.size(); ++i)
+      gap = std::max(gap, std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]));
+    return gap;
+  };
+  std::printf(
+      "longest wait while the reader blocks: %lld ms between answered keys (%zu), %lld ms between "
+      "paints (%zu)\n",
+      static_cast<long long>(longest(answers).count()), answers.size(),
+      static_cast<long long>(longest(paints).count()), paints.size());
+  ASSERT_GE(answers.size(), 10u);
+  ASSERT_GE(paints.size(), 10u);
+  EXPECT_LT(longest(answers), std::chrono::milliseconds(1000));
+  EXPECT_LT(longest(paints), std::chrono::milliseconds(1000));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "launch/product.h"
 #include "support/temp_folder.h"
 #include "tools/stub_report.h"
 #include "ui/controller_script.h"
@@ -112,24 +113,27 @@ class ControllerTest : public LauncherTest {
     return lines;
   }
 
-  // The controls the focus was on as the script was read up to Start, repeats left out (the window
-  // takes no input, and has no focus, while the launch closes it).
+  void PlayScript(std::string_view script) { WriteBytes(script_folder_ / L"controller.script", script); }
+
+  // Whether the window has read every line of a script of `lines` lines.
+  bool ScriptRead(std::size_t lines) const {
+    return WaitFor([&] {
+      std::size_t read = 0;
+      for (const std::string& line : LogLines()) read += line.rfind("reading\t", 0) == 0;
+      return read >= lines;
+    });
+  }
+
+  // The controls the focus was on as the script was read, repeats left out; a box's OK button (the
+  // focus while one of the launcher's boxes is shown) is "box".
   std::vector<std::string> FocusWalk() const {
-    std::vector<std::string> walk;
-    for (const std::string& line : LogLines()) {
-      if (line.rfind("reading\t", 0) != 0) continue;
-      std::istringstream fields(line);
-      std::string kind, index, focus, played;
-      std::getline(fields, kind, '\t');
-      std::getline(fields, index, '\t');
-      std::getline(fields, focus, '\t');
-      std::getline(fields, played, '\t');
-      const auto known = control_ids_.find(focus);
-      const std::string name = known != control_ids_.end() ? known->second : "control " + focus;
-      if (walk.empty() || walk.back() != name) walk.push_back(name);
-      if (played == "start") break;
-    }
-    return walk;
+    return controller_script::FocusWalk(
+        ReadBytes(script_folder_ / L"controller.log"), "reading", [&](const std::string& id) {
+          const auto known = control_ids_.find(id);
+          if (known != control_ids_.end()) return known->second;
+          if (id == "0") return std::string();  // none: the window takes no input while a launch closes it
+          return id == std::to_string(IDOK) ? std::string("box") : "control " + id;
+        });
   }
 
   bool ReadingsTaken() const {
@@ -202,6 +206,95 @@ TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
   DestroyWindow(other);
   SetForegroundWindow(window_);
   ExpectTheScriptsLaunch();
+}
+
+// Start with a drop-down open closes it without a change first, as B does, and launches what the
+// window showed before it opened (the arrows had already put the next entry into the field).
+TEST_F(ControllerTest, StartClosesAnOpenListWithoutAChangeThenLaunches) {
+  folder_.AddStubGame();
+  PlayScript(
+      "wait go\n-\n"
+      "down\n-\ndown\n-\ndown\n-\ndown\n-\n"  // ComboBox1
+      "a\n-\n"                                // its drop-down opens
+      "down\n-\n"                             // the second entry
+      "start\n-\n");
+  Start();
+  Go();
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder_.GameReport());
+  ASSERT_TRUE(bytes) << "no game started";
+  const stub::Report game = stub::ReadReport(*bytes);
+  ASSERT_TRUE(game.complete);
+  EXPECT_EQ(game.command_line, Utf8(folder_.Path().wstring()) + "\\" + std::string(launch::kGameFileName) +
+                                   " -width 1920 -height 1080 -60fps -language english -vsync ");
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText());
+}
+
+// While one of the launcher's boxes is shown (the missing game's, the error report), A answers it
+// as Enter does and B as Escape does; directions and Start do not reach it, and the press that
+// answers it does not reach the window.
+TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
+  struct Row {
+    const char* what;
+    bool game;
+    std::vector<std::string> settings;
+  };
+  const Row rows[] = {
+      {"the missing game's box", false, {}},
+      {"the error report", true, {"Resolution=1920"}},  // no "x": the list-index error
+  };
+  constexpr std::string_view kScript =
+      "wait go\n-\n"
+      "start\n-\n-\n"                        // the box
+      "down\n-\nstart\n-\nx=-30000\n-\nb\n"  // B answers, Start does not
+      "-\n-\n-\n"                            // the window
+      "start\n-\n-\n"                        // the box again
+      "up\n-\na\n"                           // A answers
+      "-\n-\n-\n";                           // the window
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.game) folder_.AddStubGame();
+    WriteBytes(folder_.Settings(), SettingsText(row.settings));
+    WriteBytes(script_folder_ / L"controller.log", "");
+    fs::remove(script_folder_ / L"go");
+    PlayScript(kScript);
+    Start();
+    Go();
+    ASSERT_TRUE(ScriptRead(static_cast<std::size_t>(std::count(kScript.begin(), kScript.end(), '\n')) - 1));
+    EXPECT_TRUE(WaitFor([&] { return NoBox() && IsWindowEnabled(window_); })) << "a box is still open";
+    // B does in a box what Escape does there: wine's task dialog ignores Escape (report_box_test.cpp),
+    // so under wine the report stays open through B and the second Start, until A answers it.
+    const bool escape_ignored = row.game && RunningOnWine();
+    const std::vector<std::string> walk =
+        escape_ignored ? std::vector<std::string>{"CheckBox1", "box", "CheckBox1"}
+                       : std::vector<std::string>{"CheckBox1", "box", "CheckBox1", "box", "CheckBox1"};
+    EXPECT_EQ(FocusWalk(), walk);
+    EXPECT_TRUE(launcher_->Running());
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    EXPECT_FALSE(fs::exists(folder_.GameReport())) << "the game was started";
+    launcher_.reset();
+  }
+}
+
+// A controller pulled out and plugged in again is taken up again; what is held as it comes back
+// counts only once let go.
+TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
+  folder_.AddStubGame();
+  PlayScript(
+      "wait go\n-\n"
+      "down\n-\n"    // CheckBox2
+      "unplugged\n"  // gone for one reading; the slots are looked at again
+      "a\n-\n"       // back, A held: not a press
+      "down\n-\n"    // CheckBox3
+      "start\n-\n");
+  Start();
+  Go();
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder_.GameReport());
+  ASSERT_TRUE(bytes) << "no game started";
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText()) << "A changed a setting";
+  EXPECT_EQ(FocusWalk(), (std::vector<std::string>{"CheckBox1", "CheckBox2", "CheckBox3"}));
 }
 
 // Autostart never loads a controller library: with the scripted XInput in place an Autostart run

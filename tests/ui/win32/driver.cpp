@@ -79,6 +79,8 @@ const std::optional<std::string>& WhyNo32BitPrograms() {
   return reason;
 }
 
+bool RunningOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
 bool Is32BitProgram(const fs::path& program) {
   DWORD kind = 0;
   return GetBinaryTypeW(program.c_str(), &kind) && kind == SCS_32BIT_BINARY;

@@ -47,6 +47,8 @@ fs::path StubGameExe();
 const std::optional<std::string>& WhyNo32BitPrograms();
 // Whether `program` is a 32-bit Windows program.
 bool Is32BitProgram(const fs::path& program);
+// Whether the tests run under wine rather than Windows.
+bool RunningOnWine();
 
 // test_support::WaitUntil with the limit that the window tests use unless they say otherwise.
 bool WaitFor(const std::function<bool()>& condition,

@@ -129,7 +129,6 @@ class ReportBoxTest : public ::testing::Test {
 
 // Wine's task dialog ignores Escape (it ends the box only on its close button); Windows documents
 // Escape as cancelling a box that allows cancellation.
-bool RunningOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 TEST_F(ReportBoxTest, TaskDialogAnswersAsTheUserChose) {
   for (const Case& c : kCases) {
