@@ -156,7 +156,7 @@ bool MakeFolders(std::wstring folder) {
 // reported at once.
 constexpr ULONGLONG kPatienceMs = 2000;  // for one whole store, all its steps together
 constexpr DWORD kFirstPauseMs = 4;
-constexpr DWORD kLongestPauseMs = 250;
+constexpr DWORD kLongestPauseMs = 100;
 
 // Whether `path` refuses `access` only because another program holds it: opened again for the same
 // access but sharing everything, it opens, or it is refused for sharing. A file whose delete waits
