@@ -24,6 +24,7 @@
 #include "launch/ini_store.h"
 #include "launch/settings.h"
 #include "launch/text_encoding.h"
+#include "settings_rules.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ std::string_view TakeText(std::string_view& input) {
   const std::string_view text = input.substr(0, end);
   input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   return text;
-}
-
-std::string ReadBack(std::string_view written) {
-  std::string_view v = launch::TrimIniText(written);
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
-  return std::string(v);
 }
 
 }  // namespace
@@ -82,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "every flag reads back as written");
     else
       Check(again.ReadText(launch::kSettingsSection, info.key, "\x01not read") ==
-                ReadBack(values.Text(info.setting)),
+                fuzz::ReadBack(values.Text(info.setting)),
             "every text reads back as written, trimmed and unquoted");
   }
   return 0;

@@ -182,37 +182,34 @@ TEST(FilesWin32, StoreKeepsTheTargetsAttributes) {
   EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
 }
 
-TEST(FilesWin32, AStoreWaitsForAScannerThatLetsGoWithinTheBound) {
+// Each hold twice, in a fresh folder each time: let go after 300 ms, and held until the store gives
+// up (then let go, and the next store cleans up).
+TEST(FilesWin32, AScannersHoldIsWaitedForWithinTheBoundAndReportedPastIt) {
   for (const Hold& hold : kHolds) {
-    SCOPED_TRACE(hold.what);
-    test_support::TempFolder dir;
-    const std::string ini = dir / "launcher.ini";
-    ScannerHold scanner;
-    StoreWhileHeld(dir, hold, scanner, std::chrono::milliseconds(300));
-    EXPECT_TRUE(scanner.LettingGo()) << "the store ended while the file was still held";
-    EXPECT_EQ(ReadBytes(ini), kNew);
-    scanner.LetGo();
-    EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
-  }
-}
-
-TEST(FilesWin32, AScannerHoldingPastTheBoundGivesTheRefusalAndLosesNothing) {
-  for (const Hold& hold : kHolds) {
-    SCOPED_TRACE(hold.what);
-    test_support::TempFolder dir;
-    const std::string ini = dir / "launcher.ini";
-    ScannerHold scanner;
-    const auto start = std::chrono::steady_clock::now();
-    const std::string error = ErrorOf([&] { StoreWhileHeld(dir, hold, scanner, std::nullopt); });
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(error,
-              "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(hold.error)));
-    EXPECT_LT(waited, std::chrono::seconds(10)) << "the store gave up";
-    EXPECT_EQ(ReadBytes(ini), kOld);
-    scanner.LetGo();
-    ReplaceFile(ini, kNew);
-    EXPECT_EQ(ReadBytes(ini), kNew);
-    EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
+    for (const bool past_the_bound : {false, true}) {
+      SCOPED_TRACE(std::string(hold.what) + (past_the_bound ? ", past the bound" : ", for 300 ms"));
+      test_support::TempFolder dir;
+      const std::string ini = dir / "launcher.ini";
+      ScannerHold scanner;
+      const std::optional<std::chrono::milliseconds> time =
+          past_the_bound ? std::nullopt : std::optional(std::chrono::milliseconds(300));
+      const auto start = std::chrono::steady_clock::now();
+      const std::string error = ErrorOf([&] { StoreWhileHeld(dir, hold, scanner, time); });
+      if (past_the_bound) {
+        EXPECT_EQ(error,
+                  "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(hold.error)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the store gave up";
+        EXPECT_EQ(ReadBytes(ini), kOld);
+        scanner.LetGo();
+        ReplaceFile(ini, kNew);
+      } else {
+        EXPECT_EQ(error, "(no error)");
+        EXPECT_TRUE(scanner.LettingGo()) << "the store ended while the file was still held";
+        scanner.LetGo();
+      }
+      EXPECT_EQ(ReadBytes(ini), kNew);
+      EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
+    }
   }
 }
 

@@ -86,11 +86,12 @@ std::string Joined(const std::vector<std::wstring>& names) {
   return text;
 }
 
-// A stand-in for an on-access virus scanner beside the launcher: it looks at the settings file and
-// its temporary file every few milliseconds and opens each one that is new or changed as a scanner
-// does (read access, sharing reading only), holding it for `hold`; one still open for writing is
-// tried again at the next look. The stub game's report is left alone: the stub renames it into
-// place without waiting, and the game is not under test here.
+// A stand-in for a scanner or a sync client beside the launcher: it looks at the settings file and
+// its temporary file every millisecond and, whenever either has appeared or changed, opens each one
+// there as a scanner does (read access, sharing reading only) and holds it for `hold`; one still open
+// for writing cannot be opened and is taken at a later change. So the temporary file's creation by a
+// store takes the settings file just before the store's move over it. The stub game's report is left
+// alone: the stub renames it into place without waiting, and the game is not under test here.
 class SettingsScanner {
  public:
   SettingsScanner(const fs::path& settings, std::chrono::milliseconds hold)
@@ -110,27 +111,32 @@ class SettingsScanner {
     HANDLE handle;
     std::chrono::steady_clock::time_point until;
   };
+  // A file's time and size; none when it is not there.
+  using Version = std::optional<std::pair<ULONGLONG, ULONGLONG>>;
+
+  static Version VersionOf(const fs::path& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return std::pair{
+        (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime,
+        (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow};
+  }
 
   void Look() {
-    // Per file: its time and size when it was last taken.
-    std::optional<std::pair<ULONGLONG, ULONGLONG>> taken[2];
+    Version seen[2];
     std::vector<Held> held;
     while (!stop_) {
       const auto now = std::chrono::steady_clock::now();
+      bool changed = false;
       for (std::size_t f = 0; f < 2; ++f) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!GetFileAttributesExW(files_[f].c_str(), GetFileExInfoStandard, &data)) {
-          taken[f].reset();
-          continue;
-        }
-        const std::pair<ULONGLONG, ULONGLONG> version{
-            (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime,
-            (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow};
-        if (taken[f] == version) continue;
+        const Version version = VersionOf(files_[f]);
+        changed = changed || version != seen[f];
+        seen[f] = version;
+      }
+      for (std::size_t f = 0; changed && f < 2; ++f) {
         HANDLE handle = CreateFileW(files_[f].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) continue;
-        taken[f] = version;
         held.push_back({handle, now + hold_});
         ++holds_;
       }
@@ -139,7 +145,7 @@ class SettingsScanner {
         CloseHandle(h.handle);
         return true;
       });
-      Sleep(2);
+      Sleep(1);
     }
     for (const Held& h : held) CloseHandle(h.handle);
   }
@@ -231,8 +237,8 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
             SettingsText({"Autostart=1", "NoMusic=1", "Resolution=1024x768", "Language=german"}));
 }
 
-// A scanner that holds the settings file when it has changed, and each file of the store, for half a
-// second: the store waits for it, so the run shows no box and ends by itself with everything stored.
+// A scanner that holds the settings files for half a second whenever they change: the store waits
+// for it, so the run shows no box and ends by itself with everything stored.
 TEST_F(AutostartTest, AutostartBesideAScannerStartsTheGameAndStoresWithoutABox) {
   folder_.AddStubGame();
   std::string settings = SettingsText({"Autostart=1", "FPS=30fps"});
