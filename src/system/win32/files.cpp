@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "launch/error.h"
 #include "launch/locations.h"
@@ -286,19 +285,21 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
 
   // A fixed name, so that one left by a store that was killed, or whose delete was refused, is
   // replaced by the next store.
-  const std::wstring temporary_path = target + L".tmp";
-  DeleteWaiting(temporary_path, patience);  // what remains makes the creation fail
+  TemporaryFile temporary(target + L".tmp", patience);
+  DeleteWaiting(temporary.Path(), patience);  // what remains makes the creation fail
   HANDLE created;
   for (;;) {
-    created = ::CreateFileW(temporary_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    created = ::CreateFileW(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) break;
     const DWORD error = ::GetLastError();
-    // Not ours: creating it failed. Only a name whose delete is pending is worth waiting for.
-    if (!patience.WaitAfter(error, temporary_path, DELETE)) ThrowCreateError(path, error);
+    // Only a name whose delete is pending is worth waiting for.
+    if (!patience.WaitAfter(error, temporary.Path(), DELETE)) {
+      temporary.Keep();  // not ours: creating it failed
+      ThrowCreateError(path, error);
+    }
   }
-  TemporaryFile temporary(temporary_path, patience);
-  Handle file(created);
+  Handle file(created);  // closed before the temporary file is deleted
 
   std::size_t written = 0;
   while (written < bytes.size()) {
