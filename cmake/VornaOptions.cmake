@@ -22,3 +22,12 @@ if(VORNA_SHIPPING)
   target_compile_options(vorna_options INTERFACE -Werror -Wcast-function-type -Wformat=2)
   target_link_options(vorna_options INTERFACE -s)
 endif()
+
+# The address and undefined-behaviour sanitizers on the project's own code (the linux-sanitize
+# preset): a read past the end of a buffer or undefined behaviour ends the test that caused it.
+option(VORNA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VORNA_SANITIZE)
+  target_compile_options(vorna_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(vorna_options INTERFACE -fsanitize=address,undefined)
+endif()

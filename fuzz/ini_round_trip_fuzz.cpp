@@ -31,6 +31,7 @@
 #include "check.h"
 #include "launch/ini_store.h"
 #include "launch/settings.h"
+#include "settings_rules.h"
 
 namespace {
 
@@ -68,14 +69,6 @@ void Write(IniStore& store, const LaunchSettings& values) {
   }
 }
 
-// What ReadText gives for a stored text: trimmed by the reload, then one pair of quotes removed.
-std::string ReadBack(std::string_view written) {
-  std::string_view v = launch::TrimIniText(written);
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
-  return std::string(v);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LaunchSettings back = Read(second, flipped);
   Check(back.flags == values.flags, "every flag reads back as written");
   for (std::size_t t = 0; t < values.texts.size(); ++t)
-    Check(back.texts[t] == ReadBack(values.texts[t]),
+    Check(back.texts[t] == fuzz::ReadBack(values.texts[t]),
           "every text reads back as written, trimmed and unquoted");
 
   Write(second, values);

@@ -26,8 +26,12 @@ std::optional<std::string> ReadFileIfExists(const std::string& path);
 // by an interrupted store is replaced), are flushed to disk, and the temporary file then takes the
 // target's place in one step, with the target's permission bits (POSIX) or attributes (Windows).
 // A symbolic link at `path` is followed and stays a link. A read-only target, a folder at `path`
-// or, on Windows, a target that another handle holds open cannot be replaced.
-// Throws, leaving the target as it was and no temporary file behind:
+// or, on Windows, a target that another handle holds open cannot be replaced. On Windows a refusal
+// that another program's handle causes (a virus scanner, the indexer or a sync client reading the
+// file just written) is asked again with growing pauses for 2 s in all, counted over the whole
+// store; other refusals answer at once. (A POSIX rename is not refused for open handles.)
+// Throws, leaving the target as it was and no temporary file behind (on Windows, but one whose
+// delete another program still refuses when the 2 s are spent; the next store deletes it first):
 // - launch::CreateDirectoryError ("Could not create directory \"%s\"", the folder part of `path`)
 //   when a missing folder cannot be created;
 // - launch::FileCreateError ("Unable to create file \"%s\": %s") when the target is read-only, a

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace launch {
 namespace {
@@ -14,6 +16,13 @@ template <std::size_t N>
 std::string Bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
+
+// A copy of `bytes` in a heap block of exactly their size: a read past the end leaves the block,
+// which the address sanitizer reports (a short std::string keeps its bytes inside itself, with room
+// after them).
+std::vector<char> ExactBlock(std::string_view bytes) { return std::vector<char>(bytes.begin(), bytes.end()); }
+
+std::string_view View(const std::vector<char>& block) { return {block.data(), block.size()}; }
 
 struct Case {
   std::string in;
@@ -53,7 +62,8 @@ TEST(DecodeUtf8, KeepsWellFormedTextAndReplacesEachIllFormedPart) {
       {"\xED\x9F\xBF", "\xED\x9F\xBF"},         // U+D7FF, the last before the surrogates
       {"\xEE\x80\x80", "\xEE\x80\x80"},         // U+E000, the first after them
   };
-  for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << testing::PrintToString(c.in);
+  for (const Case& c : cases)
+    EXPECT_EQ(DecodeUtf8(View(ExactBlock(c.in))), c.out) << testing::PrintToString(c.in);
 }
 
 TEST(DecodeUtf16, ReadsBothByteOrdersAndReplacesUnpairedSurrogates) {
@@ -90,10 +100,12 @@ TEST(DecodeUtf16, ReadsBothByteOrdersAndReplacesUnpairedSurrogates) {
       {Bytes("\x00\xDC\x00\xD8"), kFffd + kFffd},  // low before high is no pair
   };
   for (const Utf16Case& c : cases) {
-    EXPECT_EQ(DecodeUtf16(c.little_endian, false), c.out) << testing::PrintToString(c.little_endian);
-    std::string big_endian = c.little_endian;
+    const std::vector<char> little_endian = ExactBlock(c.little_endian);
+    EXPECT_EQ(DecodeUtf16(View(little_endian), false), c.out) << testing::PrintToString(c.little_endian);
+    std::vector<char> big_endian = little_endian;
     for (std::size_t i = 0; i + 1 < big_endian.size(); i += 2) std::swap(big_endian[i], big_endian[i + 1]);
-    EXPECT_EQ(DecodeUtf16(big_endian, true), c.out) << testing::PrintToString(big_endian);
+    EXPECT_EQ(DecodeUtf16(View(big_endian), true), c.out)
+        << testing::PrintToString(std::string(View(big_endian)));
   }
 }
 

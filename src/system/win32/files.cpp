@@ -49,22 +49,6 @@ class Handle {
   HANDLE handle_;
 };
 
-// Deletes the temporary file unless the store has put it in place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!path_.empty()) ::DeleteFileW(path_.c_str());
-  }
-  const std::wstring& Path() const { return path_; }
-  void Keep() { path_.clear(); }
-
- private:
-  std::wstring path_;
-};
-
 std::wstring FolderOf(const std::wstring& path) { return ToUtf16(launch::FolderPart(FromUtf16(path))); }
 
 std::wstring FullPath(const std::wstring& path) {
@@ -163,6 +147,100 @@ bool MakeFolders(std::wstring folder) {
   return error == ERROR_ALREADY_EXISTS && IsFolder(folder);
 }
 
+// On-access virus scanners, the search indexer and sync clients open a file right after it is
+// written, for a few milliseconds up to about a second, often sharing it for reading only. Meanwhile
+// the system refuses to write, replace or delete that file, and the refusal goes away by itself. A
+// store therefore asks again, with growing pauses, until its patience is spent; a refusal that
+// waiting cannot change (the read-only attribute, a folder at the path, no right to write) is
+// reported at once.
+constexpr ULONGLONG kPatienceMs = 2000;  // for one whole store, all its steps together
+constexpr DWORD kFirstPauseMs = 4;
+constexpr DWORD kLongestPauseMs = 100;
+
+// Whether `path` refuses `access` only because another program holds it: opened again for the same
+// access but sharing everything, it opens, or it is refused for sharing. A file whose delete waits
+// for the last handle to close cannot be opened at all, not even for its attributes, while a
+// directory search still lists it; the system reports that as access denied too.
+bool RefusedByAnotherHandle(const std::wstring& path, DWORD access) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return ::GetLastError() == ERROR_ACCESS_DENIED && SearchFindsFile(path);
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
+  const Handle again(::CreateFileW(path.c_str(), access,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return again.Valid() || ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Whether the refusal `error` of `access` to `path` is someone holding the file:
+// - ERROR_SHARING_VIOLATION: another handle's sharing mode excludes what this one asks for;
+// - ERROR_LOCK_VIOLATION: another process has locked a range of the file;
+// - ERROR_ACCESS_DENIED only where RefusedByAnotherHandle shows it comes from a handle: the answer
+//   of a move over, or a delete of, a file that is open, and of any open of a file whose delete is
+//   pending. The same code also means the read-only attribute, a folder or no right to the file,
+//   which stay as they are.
+bool HeldByAnother(DWORD error, const std::wstring& path, DWORD access) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return true;
+    case ERROR_ACCESS_DENIED:
+      return RefusedByAnotherHandle(path, access);
+    default:
+      return false;
+  }
+}
+
+// The waiting of one store for the handles of other programs.
+class Patience {
+ public:
+  Patience() : deadline_(::GetTickCount64() + kPatienceMs) {}
+
+  // After `error` from an operation that needs `access` to `path`: pauses and answers true when the
+  // operation is worth trying again; false when the refusal stays or the patience is spent.
+  bool WaitAfter(DWORD error, const std::wstring& path, DWORD access) {
+    if (!HeldByAnother(error, path, access)) return false;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline_) return false;
+    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_, deadline_ - now)));
+    pause_ = std::min(pause_ * 2, kLongestPauseMs);
+    return true;
+  }
+
+ private:
+  ULONGLONG deadline_;
+  DWORD pause_ = kFirstPauseMs;
+};
+
+// Deletes the file at `path` (none there counts as deleted), waiting while another program holds
+// it; 0 or the error of the last attempt.
+DWORD DeleteWaiting(const std::wstring& path, Patience& patience) {
+  for (;;) {
+    if (::DeleteFileW(path.c_str())) return 0;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    if (!patience.WaitAfter(error, path, DELETE)) return error;
+  }
+}
+
+// Deletes the temporary file unless the store has put it in place. One whose delete is still
+// refused when the patience is spent stays; the next store deletes it first.
+class TemporaryFile {
+ public:
+  TemporaryFile(std::wstring path, Patience& patience) : path_(std::move(path)), patience_(patience) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) DeleteWaiting(path_, patience_);
+  }
+  const std::wstring& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::wstring path_;
+  Patience& patience_;
+};
+
 [[noreturn]] void ThrowCreateError(const std::string& path, DWORD code) {
   throw launch::FileCreateError(path, SystemErrorText(static_cast<int>(code)));
 }
@@ -184,6 +262,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     target = SymbolicLinkPath(target, *reparse);
   }
 
+  Patience patience;
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists) {
@@ -192,24 +271,35 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowCreateError(path, ERROR_ACCESS_DENIED);
     // Opened for writing and shared with nobody, the target refuses exactly where writing it in place
     // would: a folder, a file that another program holds open, a file the user may not write.
-    const Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.Valid()) ThrowCreateError(path, ::GetLastError());
+    for (;;) {
+      const Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (probe.Valid()) break;
+      const DWORD error = ::GetLastError();
+      if (!patience.WaitAfter(error, target, GENERIC_WRITE)) ThrowCreateError(path, error);
+    }
   }
   const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
                             : 0;
 
-  // A fixed name, so that one left by a store that was killed is replaced by the next store.
-  TemporaryFile temporary(target + L".tmp");
-  ::DeleteFileW(temporary.Path().c_str());
-  Handle file(::CreateFileW(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) {
+  // A fixed name, so that one left by a store that was killed, or whose delete was refused, is
+  // replaced by the next store.
+  TemporaryFile temporary(target + L".tmp", patience);
+  DeleteWaiting(temporary.Path(), patience);  // what remains makes the creation fail
+  HANDLE created;
+  for (;;) {
+    created = ::CreateFileW(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) break;
     const DWORD error = ::GetLastError();
-    temporary.Keep();  // not ours: creating it failed
-    ThrowCreateError(path, error);
+    // Only a name whose delete is pending is worth waiting for.
+    if (!patience.WaitAfter(error, temporary.Path(), DELETE)) {
+      temporary.Keep();  // not ours: creating it failed
+      ThrowCreateError(path, error);
+    }
   }
+  Handle file(created);  // closed before the temporary file is deleted
 
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -225,9 +315,13 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   if (!::FlushFileBuffers(file.Get()) || !file.Close()) throw launch::StreamWriteError();
 
   if (faults != nullptr && faults->before_replace) faults->before_replace();
-  if (!::MoveFileExW(temporary.Path().c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    ThrowCreateError(path, ::GetLastError());
+  // The move is the only change to the target: until it succeeds the target is whole as before.
+  while (!::MoveFileExW(temporary.Path().c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    // A held temporary file answers with a sharing violation; a held target with access denied.
+    if (!patience.WaitAfter(error, target, DELETE)) ThrowCreateError(path, error);
+  }
   temporary.Keep();
 }
 

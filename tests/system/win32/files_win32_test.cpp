@@ -1,17 +1,23 @@
-// The file services' Windows rules: sharing modes and attributes.
+// The file services' Windows rules: sharing modes, attributes and other programs' handles.
 #include <windows.h>
 // <windows.h> makes ReplaceFile a macro for ReplaceFileW; the name here is sys::ReplaceFile.
 #undef ReplaceFile
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launch/error.h"
 #include "support/error_of.h"
 #include "support/temp_folder.h"
+#include "system/file_support.h"
 #include "system/files.h"
+#include "system/files_testing.h"
 
 namespace sys {
 namespace {
@@ -41,6 +47,87 @@ class OtherHandle {
  private:
   HANDLE handle_;
 };
+
+// A scanner's look at a file: read access, sharing reading only, as on-access virus scanners, the
+// search indexer and sync clients open a file that was just written. Let go by another thread after
+// a set time, or by LetGo.
+class ScannerHold {
+ public:
+  ScannerHold() = default;
+  ScannerHold(const ScannerHold&) = delete;
+  ScannerHold& operator=(const ScannerHold&) = delete;
+  ~ScannerHold() { LetGo(); }
+
+  // Opens `path` now; another thread closes it after `hold`, or LetGo does when there is none.
+  void Take(const std::string& path, std::optional<std::chrono::milliseconds> hold) {
+    handle_ = ::CreateFileW(test_support::FsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+    if (hold) {
+      letter_go_ = std::thread([this, hold] {
+        std::this_thread::sleep_for(*hold);
+        Close();
+      });
+    }
+  }
+
+  void LetGo() {
+    if (letter_go_.joinable())
+      letter_go_.join();
+    else
+      Close();
+  }
+
+  // Whether the holder has begun to let go: a store that ends while this is false was not held up.
+  bool LettingGo() const { return letting_go_; }
+
+ private:
+  void Close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    letting_go_ = true;
+    ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::atomic<bool> letting_go_{false};
+  std::thread letter_go_;
+};
+
+// Which file a scanner holds, and when it takes it: before the store begins (the first step that
+// meets it is the write probe of the settings file, or the delete of a temporary file left behind),
+// or right before the move (the store's fault hook).
+// `error` is the refusal once the holder holds on past the store's patience.
+struct Hold {
+  const char* what;
+  const char* file;  // in the test's folder
+  bool before_the_move;
+  DWORD error;
+};
+
+const Hold kHolds[] = {
+    {"the settings file, from before the store", "launcher.ini", false, ERROR_SHARING_VIOLATION},
+    // Its delete refused, the temporary file cannot be created anew.
+    {"a temporary file left behind, from before the store", "launcher.ini.tmp", false, ERROR_FILE_EXISTS},
+    {"the temporary file, right before the move", "launcher.ini.tmp", true, ERROR_SHARING_VIOLATION},
+    {"the settings file, right before the move", "launcher.ini", true, ERROR_ACCESS_DENIED},
+};
+
+// Stores kNew over kOld in `dir` while `scanner` holds the file of `hold` (a temporary file left
+// behind is written first where that is the one held).
+void StoreWhileHeld(const test_support::TempFolder& dir, const Hold& hold, ScannerHold& scanner,
+                    std::optional<std::chrono::milliseconds> time) {
+  const std::string ini = dir / "launcher.ini";
+  const std::string held = dir / hold.file;
+  WriteBytes(ini, kOld);
+  if (held != ini && !hold.before_the_move) WriteBytes(held, "left by a store that was killed");
+  StoreFaults faults;
+  if (hold.before_the_move)
+    faults.before_replace = [&] { scanner.Take(held, time); };
+  else
+    scanner.Take(held, time);
+  ReplaceFileWithFaults(ini, kNew, faults);
+}
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(test_support::FsPath(path).c_str()); }
 
@@ -93,6 +180,85 @@ TEST(FilesWin32, StoreKeepsTheTargetsAttributes) {
     ASSERT_TRUE(::SetFileAttributesW(test_support::FsPath(ini).c_str(), FILE_ATTRIBUTE_NORMAL));
   }
   EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
+}
+
+// Each hold twice, in a fresh folder each time: let go after 300 ms, and held until the store gives
+// up (then let go, and the next store cleans up).
+TEST(FilesWin32, AScannersHoldIsWaitedForWithinTheBoundAndReportedPastIt) {
+  for (const Hold& hold : kHolds) {
+    for (const bool past_the_bound : {false, true}) {
+      SCOPED_TRACE(std::string(hold.what) + (past_the_bound ? ", past the bound" : ", for 300 ms"));
+      test_support::TempFolder dir;
+      const std::string ini = dir / "launcher.ini";
+      ScannerHold scanner;
+      const std::optional<std::chrono::milliseconds> time =
+          past_the_bound ? std::nullopt : std::optional(std::chrono::milliseconds(300));
+      const auto start = std::chrono::steady_clock::now();
+      const std::string error = ErrorOf([&] { StoreWhileHeld(dir, hold, scanner, time); });
+      if (past_the_bound) {
+        EXPECT_EQ(error,
+                  "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(hold.error)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the store gave up";
+        EXPECT_EQ(ReadBytes(ini), kOld);
+        scanner.LetGo();
+        ReplaceFile(ini, kNew);
+      } else {
+        EXPECT_EQ(error, "(no error)");
+        EXPECT_TRUE(scanner.LettingGo()) << "the store ended while the file was still held";
+        scanner.LetGo();
+      }
+      EXPECT_EQ(ReadBytes(ini), kNew);
+      EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
+    }
+  }
+}
+
+TEST(FilesWin32, RefusalsThatWaitingCannotChangeAnswerAtOnce) {
+  struct Case {
+    const char* what;
+    void (*make)(const test_support::TempFolder& dir);
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"the read-only attribute",
+       [](const test_support::TempFolder& dir) { test_support::SetReadOnly(dir / "launcher.ini", true); },
+       ERROR_ACCESS_DENIED},
+      {"a folder at the path",
+       [](const test_support::TempFolder& dir) {
+         std::filesystem::remove(test_support::FsPath(dir / "launcher.ini"));
+         std::filesystem::create_directory(test_support::FsPath(dir / "launcher.ini"));
+       },
+       ERROR_ACCESS_DENIED},
+      {"a folder at the temporary file's path",
+       [](const test_support::TempFolder& dir) {
+         std::filesystem::create_directory(test_support::FsPath(dir / "launcher.ini.tmp"));
+       },
+       ERROR_FILE_EXISTS},
+      {"a read-only temporary file left behind",
+       [](const test_support::TempFolder& dir) {
+         WriteBytes(dir / "launcher.ini.tmp", kOld);
+         test_support::SetReadOnly(dir / "launcher.ini.tmp", true);
+       },
+       ERROR_FILE_EXISTS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TempFolder dir;
+    const std::string ini = dir / "launcher.ini";
+    WriteBytes(ini, kOld);
+    c.make(dir);
+    const Names before = test_support::FolderNames(dir.Path());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { ReplaceFile(ini, kNew); }),
+              "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(c.error)));
+    // Well under the 2 s that a held file is waited for.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(test_support::FolderNames(dir.Path()), before);
+    for (const std::string& name : before)
+      if (!std::filesystem::is_directory(test_support::FsPath(dir / name)))
+        test_support::SetReadOnly(dir / name, false);
+    if (!std::filesystem::is_directory(test_support::FsPath(ini))) EXPECT_EQ(ReadBytes(ini), kOld);
+  }
 }
 
 }  // namespace

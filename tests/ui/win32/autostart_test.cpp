@@ -3,11 +3,13 @@
 // every window the process creates, however briefly it lives. A run that opens the window shows the
 // watch hears the launcher's windows; an Autostart run that finds its game must make none.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,77 @@ std::string Joined(const std::vector<std::wstring>& names) {
   for (const std::wstring& name : names) text += (text.empty() ? "" : ", ") + Utf8(name);
   return text;
 }
+
+// A stand-in for a scanner or a sync client beside the launcher: it looks at the settings file and
+// its temporary file every millisecond and, whenever either has appeared or changed, opens each one
+// there as a scanner does (read access, sharing reading only) and holds it for `hold`; one still open
+// for writing cannot be opened and is taken at a later change. So the temporary file's creation by a
+// store takes the settings file just before the store's move over it. The stub game's report is left
+// alone: the stub renames it into place without waiting, and the game is not under test here.
+class SettingsScanner {
+ public:
+  SettingsScanner(const fs::path& settings, std::chrono::milliseconds hold)
+      : files_{settings, fs::path(settings) += L".tmp"}, hold_(hold), looker_([this] { Look(); }) {}
+  SettingsScanner(const SettingsScanner&) = delete;
+  SettingsScanner& operator=(const SettingsScanner&) = delete;
+  ~SettingsScanner() {
+    stop_ = true;
+    looker_.join();
+  }
+
+  // How many times a file has been taken so far.
+  int Holds() const { return holds_; }
+
+ private:
+  struct Held {
+    HANDLE handle;
+    std::chrono::steady_clock::time_point until;
+  };
+  // A file's time and size; none when it is not there.
+  using Version = std::optional<std::pair<ULONGLONG, ULONGLONG>>;
+
+  static Version VersionOf(const fs::path& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return std::pair{
+        (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime,
+        (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow};
+  }
+
+  void Look() {
+    Version seen[2];
+    std::vector<Held> held;
+    while (!stop_) {
+      const auto now = std::chrono::steady_clock::now();
+      bool changed = false;
+      for (std::size_t f = 0; f < 2; ++f) {
+        const Version version = VersionOf(files_[f]);
+        changed = changed || version != seen[f];
+        seen[f] = version;
+      }
+      for (std::size_t f = 0; changed && f < 2; ++f) {
+        HANDLE handle = CreateFileW(files_[f].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) continue;
+        held.push_back({handle, now + hold_});
+        ++holds_;
+      }
+      std::erase_if(held, [now](const Held& h) {
+        if (h.until > now) return false;
+        CloseHandle(h.handle);
+        return true;
+      });
+      Sleep(1);
+    }
+    for (const Held& h : held) CloseHandle(h.handle);
+  }
+
+  const fs::path files_[2];
+  const std::chrono::milliseconds hold_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> holds_{0};
+  std::thread looker_;
+};
 
 class AutostartTest : public LauncherTest {
  protected:
@@ -162,6 +235,29 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
                                    " -width 1024 -height 768 -60fps -language german -vsync -no_music ");
   EXPECT_EQ(ReadBytes(folder_.Settings()),
             SettingsText({"Autostart=1", "NoMusic=1", "Resolution=1024x768", "Language=german"}));
+}
+
+// A scanner that holds the settings files for half a second whenever they change: the store waits
+// for it, so the run shows no box and ends by itself with everything stored.
+TEST_F(AutostartTest, AutostartBesideAScannerStartsTheGameAndStoresWithoutABox) {
+  folder_.AddStubGame();
+  std::string settings = SettingsText({"Autostart=1", "FPS=30fps"});
+  std::erase(settings, '\r');  // LF line ends, which the store rewrites: the file shows it was stored
+  WriteBytes(folder_.Settings(), settings);
+  const SettingsScanner scanner(folder_.Settings(), std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitFor([&] { return scanner.Holds() > 0; })) << "the scanner did not take the settings file";
+  StartWatched();
+  ASSERT_TRUE(watch_->Pump([&] { return !launcher_->Running(); })) << "the launcher did not end";
+  EXPECT_EQ(launcher_->WaitForExit(), 0u);
+  EXPECT_EQ(std::count(watch_->Classes().begin(), watch_->Classes().end(), L"#32770"), 0)
+      << "windows made: " << Joined(watch_->Classes());
+
+  const std::optional<std::string> game_bytes = test_support::WaitForBytes(folder_.GameReport());
+  ASSERT_TRUE(game_bytes) << "no game started";
+  EXPECT_TRUE(stub::ReadReport(*game_bytes).complete);
+  EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText({"Autostart=1", "FPS=30fps"}));
+  EXPECT_FALSE(fs::exists(fs::path(folder_.Settings()) += L".tmp"));
+  RecordProperty("scanner_holds", scanner.Holds());
 }
 
 // The fallbacks make the window after all, with the state the run had.
