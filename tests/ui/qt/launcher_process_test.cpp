@@ -286,6 +286,36 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   EXPECT_EQ(walk, expected_walk);
 }
 
+// A controller pulled out and plugged in again is taken up again: SDL detaches the virtual
+// controller and attaches it as a new device, which the window opens; what is held as it comes back
+// counts only once let go.
+TEST_F(LauncherProcessTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
+  AddModule();
+  AddGame();
+  WriteSettings(Ini(false));
+  WriteBytes(dir_ / "controller.script", std::string(controller_script::kReplugScript));
+  WriteBytes(dir_ / "go", "");
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  ASSERT_EQ(launcher.exit_code, 0);
+  const std::string log = ReadBytes(dir_ / "controller.log");
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete) << log;
+  EXPECT_EQ(game->argv, DesignedArgv({}));
+  EXPECT_EQ(ReadBytes(Settings()), Ini(false)) << "A changed a setting";
+
+  std::vector<std::string> plugging;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (StartsWith(line, "plug\t")) plugging.push_back(line);
+  EXPECT_EQ(plugging, (std::vector<std::string>{"plug\t-\tCheckBox2\tout", "plug\t-\tCheckBox2\tin"})) << log;
+  const std::vector<std::string> walk =
+      controller_script::FocusWalk(log, "focus", [](const std::string& focus) { return focus; });
+  EXPECT_EQ(walk, std::vector<std::string>(std::begin(controller_script::kReplugFocusWalk),
+                                           std::end(controller_script::kReplugFocusWalk)));
+}
+
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
   AddModule();
   AddGame();
