@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -177,6 +178,23 @@ class LauncherProcessTest : public ::testing::Test {
     return argv;
   }
 
+  // Runs the launcher's window on the designed settings, with the game in place and a virtual
+  // controller playing `script` (controller_script.h) from its first line.
+  Ended RunWithController(std::string_view script) {
+    AddModule();
+    AddGame();
+    WriteSettings(Ini(false));
+    WriteBytes(dir_ / "controller.script", std::string(script));
+    WriteBytes(dir_ / "go", "");
+    return Run();
+  }
+
+  // The controls the focus moved to as the virtual controller played, repeats left out.
+  std::vector<std::string> ControllerFocusWalk() const {
+    return controller_script::FocusWalk(ReadBytes(dir_ / "controller.log"), "focus",
+                                        [](const std::string& focus) { return focus; });
+  }
+
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     std::istringstream log(ReadBytes(dir_ / "interaction.log"));
@@ -283,13 +301,7 @@ TEST_F(LauncherProcessTest, AutostartLoadsNoControllerLibraryAndAWindowRunLoadsI
 // controller_script.h through the window's own SDL. The focus walks the whole tab order and back,
 // Windowed is toggled, the second resolution taken from the opened list, and Start launches.
 TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAResolutionAndLaunches) {
-  AddModule();
-  AddGame();
-  WriteSettings(Ini(false));
-  WriteBytes(dir_ / "controller.script", std::string(controller_script::kScript));
-  WriteBytes(dir_ / "go", "");
-
-  const Ended launcher = Run();
+  const Ended launcher = RunWithController(controller_script::kScript);
   ASSERT_TRUE(launcher.ended);
   ASSERT_EQ(launcher.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
@@ -302,24 +314,15 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
   EXPECT_EQ(ReadBytes(Settings()), stored);
 
-  const std::vector<std::string> walk = controller_script::FocusWalk(
-      ReadBytes(dir_ / "controller.log"), "focus", [](const std::string& focus) { return focus; });
-  const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
-                                               std::end(controller_script::kFocusWalk));
-  EXPECT_EQ(walk, expected_walk);
+  EXPECT_EQ(ControllerFocusWalk(), std::vector<std::string>(std::begin(controller_script::kFocusWalk),
+                                                            std::end(controller_script::kFocusWalk)));
 }
 
 // A controller pulled out and plugged in again is taken up again: SDL detaches the virtual
 // controller and attaches it as a new device, which the window opens; what is held as it comes back
 // counts only once let go.
 TEST_F(LauncherProcessTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
-  AddModule();
-  AddGame();
-  WriteSettings(Ini(false));
-  WriteBytes(dir_ / "controller.script", std::string(controller_script::kReplugScript));
-  WriteBytes(dir_ / "go", "");
-
-  const Ended launcher = Run();
+  const Ended launcher = RunWithController(controller_script::kReplugScript);
   ASSERT_TRUE(launcher.ended);
   ASSERT_EQ(launcher.exit_code, 0);
   const std::string log = ReadBytes(dir_ / "controller.log");
@@ -333,10 +336,8 @@ TEST_F(LauncherProcessTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain)
   for (std::string line; std::getline(lines, line);)
     if (StartsWith(line, "plug\t")) plugging.push_back(line);
   EXPECT_EQ(plugging, (std::vector<std::string>{"plug\t-\tCheckBox2\tout", "plug\t-\tCheckBox2\tin"})) << log;
-  const std::vector<std::string> walk =
-      controller_script::FocusWalk(log, "focus", [](const std::string& focus) { return focus; });
-  EXPECT_EQ(walk, std::vector<std::string>(std::begin(controller_script::kReplugFocusWalk),
-                                           std::end(controller_script::kReplugFocusWalk)));
+  EXPECT_EQ(ControllerFocusWalk(), std::vector<std::string>(std::begin(controller_script::kReplugFocusWalk),
+                                                            std::end(controller_script::kReplugFocusWalk)));
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {
