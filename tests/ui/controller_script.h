@@ -101,6 +101,17 @@ inline constexpr std::string_view kFocusWalk[] = {
     "ComboBox3", "ComboBox2", "ComboBox1", "CheckBox6", "CheckBox3", "CheckBox2", "CheckBox1",
     "CheckBox2", "CheckBox3", "CheckBox6", "ComboBox1"};
 
+// A controller pulled out and plugged in again: it is taken up again, and what is held as it comes
+// back (A) counts only once let go.
+inline constexpr std::string_view kReplugScript =
+    "wait go\n-\n"
+    "down\n-\n"    // CheckBox2
+    "unplugged\n"  // gone; the window looks for a controller again
+    "a\n-\n"       // back, A held: not a press
+    "down\n-\n"    // CheckBox3
+    "start\n-\n";  // Launch, with the settings as they were
+inline constexpr std::string_view kReplugFocusWalk[] = {"CheckBox1", "CheckBox2", "CheckBox3"};
+
 // What the game gets (after its own path) and what is stored: Windowed on, the second resolution.
 inline constexpr std::string_view kGameArguments =
     "-width 1680 -height 1050 -60fps -language english -windowed -vsync";

@@ -24,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -177,6 +178,23 @@ class LauncherProcessTest : public ::testing::Test {
     return argv;
   }
 
+  // Runs the launcher's window on the designed settings, with the game in place and a virtual
+  // controller playing `script` (controller_script.h) from its first line.
+  Ended RunWithController(std::string_view script) {
+    AddModule();
+    AddGame();
+    WriteSettings(Ini(false));
+    WriteBytes(dir_ / "controller.script", std::string(script));
+    WriteBytes(dir_ / "go", "");
+    return Run();
+  }
+
+  // The controls the focus moved to as the virtual controller played, repeats left out.
+  std::vector<std::string> ControllerFocusWalk() const {
+    return controller_script::FocusWalk(ReadBytes(dir_ / "controller.log"), "focus",
+                                        [](const std::string& focus) { return focus; });
+  }
+
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     std::istringstream log(ReadBytes(dir_ / "interaction.log"));
@@ -229,15 +247,19 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
   ASSERT_TRUE(game && game->complete);
 }
 
-// Autostart loads neither the window module nor a controller library, as the dynamic loader itself
-// reports what it loads; the same watch on a run with the window sees the module. (That the shipped
-// module does not link SDL is the qt_module_links_no_sdl entry's; the test build of the module
-// here links it for its virtual controller.)
-TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) {
-  AddModule();
+// The shipped module (which opens SDL at run time and links none of it: qt_module_links_no_sdl)
+// loads SDL only once its window is up, and Autostart loads neither the module nor SDL. The dynamic
+// loader itself reports what it loads, and map_watch.cpp notes each window map in the same stream.
+TEST_F(LauncherProcessTest, AutostartLoadsNoControllerLibraryAndAWindowRunLoadsItOnlyAfterTheFirstMap) {
+  if (x_server.Display().empty()) GTEST_SKIP() << "no X server";
+  fs::copy_file(VORNA_SHIPPED_MODULE, dir_ / "libvorna_qt.so");
   AddGame();
+  const std::map<std::string, std::string> watched = {{"LD_DEBUG", "files"},
+                                                      {"LD_PRELOAD", VORNA_MAP_WATCH},
+                                                      {"DISPLAY", x_server.Display()},
+                                                      {"QT_QPA_PLATFORM", "xcb"}};
   WriteSettings(Ini(true));
-  const Ended autostart = Run({}, {{"LD_DEBUG", "files"}});
+  const Ended autostart = Run({}, watched);
   ASSERT_TRUE(autostart.ended);
   ASSERT_EQ(autostart.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
@@ -246,27 +268,40 @@ TEST_F(LauncherProcessTest, AutostartLoadsNoWindowModuleAndNoControllerLibrary) 
   EXPECT_NE(loads.find("file=libc.so.6"), std::string::npos) << "the loader reported nothing";
   EXPECT_EQ(loads.find("libvorna_qt.so"), std::string::npos);
   EXPECT_EQ(loads.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(loads.find("map-watch: map"), std::string::npos);
 
+  // The window: once the X server gives it the focus (there is no window manager to) it is the
+  // active window and reads the controller.
   WriteSettings(Ini(false));
   fs::remove(dir_ / "stderr.txt");
-  Script("close\n");
-  const Ended window = Run({}, {{"LD_DEBUG", "files"}});
-  ASSERT_TRUE(window.ended);
+  const Process window = Start({}, watched);
+  const auto sdl_loaded = [&] {
+    return ReadBytes(dir_ / "stderr.txt").find("file=libSDL2") != std::string::npos;
+  };
+  const bool mapped = test_support::WaitUntil(
+      [&] {
+        return ReadBytes(dir_ / "stderr.txt").find("map-watch: map") != std::string::npos || sdl_loaded();
+      },
+      kPatience);
+  bool loaded = false;
+  for (int attempt = 0; mapped && attempt < 3 && !loaded; ++attempt) {
+    Wait(Spawn({"xdotool", "search", "--sync", "--onlyvisible", "--name", kTitle, "windowfocus"},
+               {"DISPLAY=" + x_server.Display()}, "/dev/null", (dir_ / "xdotool.txt").string()));
+    loaded = test_support::WaitUntil(sdl_loaded, std::chrono::seconds(5));
+  }
+  Stop(window);
   const std::string window_loads = ReadBytes(dir_ / "stderr.txt");
-  EXPECT_NE(window_loads.find("libvorna_qt.so"), std::string::npos);
+  ASSERT_TRUE(loaded) << "the window never loaded SDL; xdotool: " << ReadBytes(dir_ / "xdotool.txt");
+  const std::size_t map = window_loads.find("map-watch: map");
+  ASSERT_NE(map, std::string::npos) << "the watch saw no map";
+  EXPECT_LT(map, window_loads.find("file=libSDL2")) << "SDL was loaded before the window was mapped";
 }
 
 // A game controller drives the real window: an SDL virtual controller plays the script of
 // controller_script.h through the window's own SDL. The focus walks the whole tab order and back,
 // Windowed is toggled, the second resolution taken from the opened list, and Start launches.
 TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAResolutionAndLaunches) {
-  AddModule();
-  AddGame();
-  WriteSettings(Ini(false));
-  WriteBytes(dir_ / "controller.script", std::string(controller_script::kScript));
-  WriteBytes(dir_ / "go", "");
-
-  const Ended launcher = Run();
+  const Ended launcher = RunWithController(controller_script::kScript);
   ASSERT_TRUE(launcher.ended);
   ASSERT_EQ(launcher.exit_code, 0);
   const std::optional<stub::Report> game = GameReport();
@@ -279,11 +314,30 @@ TEST_F(LauncherProcessTest, AControllerWalksTheTabOrderTogglesWindowedTakesAReso
   stored.replace(stored.find("Windowed=0"), 10, "Windowed=1");
   EXPECT_EQ(ReadBytes(Settings()), stored);
 
-  const std::vector<std::string> walk = controller_script::FocusWalk(
-      ReadBytes(dir_ / "controller.log"), "focus", [](const std::string& focus) { return focus; });
-  const std::vector<std::string> expected_walk(std::begin(controller_script::kFocusWalk),
-                                               std::end(controller_script::kFocusWalk));
-  EXPECT_EQ(walk, expected_walk);
+  EXPECT_EQ(ControllerFocusWalk(), std::vector<std::string>(std::begin(controller_script::kFocusWalk),
+                                                            std::end(controller_script::kFocusWalk)));
+}
+
+// A controller pulled out and plugged in again is taken up again: SDL detaches the virtual
+// controller and attaches it as a new device, which the window opens; what is held as it comes back
+// counts only once let go.
+TEST_F(LauncherProcessTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
+  const Ended launcher = RunWithController(controller_script::kReplugScript);
+  ASSERT_TRUE(launcher.ended);
+  ASSERT_EQ(launcher.exit_code, 0);
+  const std::string log = ReadBytes(dir_ / "controller.log");
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete) << log;
+  EXPECT_EQ(game->argv, DesignedArgv({}));
+  EXPECT_EQ(ReadBytes(Settings()), Ini(false)) << "A changed a setting";
+
+  std::vector<std::string> plugging;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (StartsWith(line, "plug\t")) plugging.push_back(line);
+  EXPECT_EQ(plugging, (std::vector<std::string>{"plug\t-\tCheckBox2\tout", "plug\t-\tCheckBox2\tin"})) << log;
+  EXPECT_EQ(ControllerFocusWalk(), std::vector<std::string>(std::begin(controller_script::kReplugFocusWalk),
+                                                            std::end(controller_script::kReplugFocusWalk)));
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnceAndLeavesTheSettingsAlone) {

@@ -22,11 +22,14 @@
 // test sees a failure, never a launcher that waits for ever.
 //
 // A controller: when "controller.script" lies beside the module (tests/ui/controller_script.h gives
-// its format; "unplugged" is not played here), a virtual game controller (SDL's virtual joystick) is
-// plugged in as soon as the window has started SDL, and plays one line each time the window reads it.
-// "controller.log" receives "reading<TAB>N<TAB>FOCUS<TAB>LINE" for each line, FOCUS being the name of
-// the control that had the focus as the window's thread last saw it (the window reads on a thread of
-// its own), and "focus<TAB>-<TAB>NAME" each time the focus moves to another control.
+// its format), a virtual game controller (SDL's virtual joystick) is plugged in as soon as the window
+// has started SDL, and plays one line each time the window reads it. "unplugged" pulls it out (SDL
+// detaches it) for at least one reading, the next reading plugs it in again as a new device, and the
+// line after it is its first reading. "controller.log" receives "reading<TAB>N<TAB>FOCUS<TAB>LINE" for
+// each line, FOCUS being the name of the control that had the focus as the window's thread last saw
+// it (the window reads on a thread of its own), "plug<TAB>-<TAB>FOCUS<TAB>out|in" as the controller is
+// pulled out and plugged in again, and "focus<TAB>-<TAB>NAME" each time the focus moves to another
+// control.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
@@ -193,7 +196,11 @@ void FollowFocus() {
 
 std::string FocusedControl() { return focused_control.load(); }
 
-// The virtual controller and its script, read on the window's reader thread inside SDL's update.
+// The virtual controller and its script, played on the window's reader thread inside SDL's update.
+// A second virtual joystick, which is no game controller (the window leaves it alone) and which this
+// module keeps open, is the clock of the plugging: SDL updates it at each of the window's readings,
+// plugged in or not, and it pulls the controller out or plugs it in again from outside the
+// controller's own update, which must not end the device it runs for.
 class VirtualController {
  public:
   static void PlugInOnceSdlRuns() {
@@ -206,10 +213,37 @@ class VirtualController {
   }
 
  private:
+  // Being plugged in for the first time (its first reading is the window's, not this module's
+  // opening); plugged in; pulled out at the clock's next update (the line "unplugged" was played);
+  // pulled out, and plugged in again at the clock's next update, which is a later reading.
+  enum class Plug { First, In, Leaving, Out };
+
   VirtualController() {
     std::ifstream file(Script::Get().Folder() + "controller.script");
     for (std::string line; std::getline(file, line);)
       if (!line.empty()) lines_.push_back(line);
+    SDL_VirtualJoystickDesc clock{};
+    clock.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    clock.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    clock.nbuttons = 1;
+    clock.name = "Vorna test clock";
+    clock.userdata = this;
+    clock.Update = [](void* self) { static_cast<VirtualController*>(self)->Tick(); };
+    clock_ = Open(SDL_JoystickAttachVirtualEx(&clock), "clock");
+    PlugIn();
+    plug_ = Plug::In;
+  }
+
+  static SDL_Joystick* Open(int device, const std::string& what) {
+    if (device < 0) Script::Get().Fail("no virtual " + what + ": " + SDL_GetError());
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    if (!joystick) Script::Get().Fail("the virtual " + what + " does not open: " + SDL_GetError());
+    return joystick;
+  }
+
+  // SDL updates a joystick as it opens it: plugged in again, that update plays the next line, so
+  // that the window's first reading is that line, never an empty state before it.
+  void PlugIn() {
     SDL_VirtualJoystickDesc description{};
     description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -221,14 +255,33 @@ class VirtualController {
     description.userdata = this;
     description.Update = [](void* self) { static_cast<VirtualController*>(self)->Update(); };
     const int device = SDL_JoystickAttachVirtualEx(&description);
-    if (device < 0) Script::Get().Fail(std::string("no virtual controller: ") + SDL_GetError());
-    joystick_ = SDL_JoystickOpen(device);
-    if (!joystick_)
-      Script::Get().Fail(std::string("the virtual controller does not open: ") + SDL_GetError());
+    id_ = SDL_JoystickGetDeviceInstanceID(device);
+    joystick_ = Open(device, "controller");
+  }
+
+  void PullOut() {
+    int device = 0;
+    while (device < SDL_NumJoysticks() && SDL_JoystickGetDeviceInstanceID(device) != id_) ++device;
+    if (device == SDL_NumJoysticks() || SDL_JoystickDetachVirtual(device) != 0)
+      Script::Get().Fail(std::string("the virtual controller cannot be pulled out: ") + SDL_GetError());
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    plug_ = Plug::Out;
+    Script::Get().Log("plug\t-\t" + FocusedControl() + "\tout", "controller.log");
+  }
+
+  void Tick() {
+    if (plug_ == Plug::Leaving) {
+      PullOut();
+    } else if (plug_ == Plug::Out) {
+      Script::Get().Log("plug\t-\t" + FocusedControl() + "\tin", "controller.log");
+      plug_ = Plug::In;
+      PlugIn();
+    }
   }
 
   void Update() {
-    if (!joystick_) return;
+    if (plug_ != Plug::In) return;
     while (next_ < lines_.size() && lines_[next_].rfind("wait ", 0) == 0) {
       if (!QFile::exists(QString::fromStdString(Script::Get().Folder() + lines_[next_].substr(5)))) return;
       ++next_;
@@ -238,7 +291,10 @@ class VirtualController {
     Script::Get().Log("reading\t" + std::to_string(next_) + "\t" + FocusedControl() + "\t" + line,
                       "controller.log");
     const std::optional<ControllerReading> reading = controller_script::ReadingOf(line);
-    if (!reading) Script::Get().Fail("the virtual controller cannot be unplugged");
+    if (!reading) {
+      plug_ = Plug::Leaving;
+      return;
+    }
     const std::pair<bool, SDL_GameControllerButton> buttons[] = {
         {reading->dpad_up, SDL_CONTROLLER_BUTTON_DPAD_UP},
         {reading->dpad_down, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
@@ -247,17 +303,22 @@ class VirtualController {
         {reading->a, SDL_CONTROLLER_BUTTON_A},
         {reading->b, SDL_CONTROLLER_BUTTON_B},
         {reading->start, SDL_CONTROLLER_BUTTON_START}};
+    // Asked of SDL: during the update of SDL's opening, the opener does not have it yet.
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id_);
     for (int button = 0; button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++button)
-      SDL_JoystickSetVirtualButton(joystick_, button, 0);
+      SDL_JoystickSetVirtualButton(joystick, button, 0);
     for (const auto& [held, button] : buttons)
-      if (held) SDL_JoystickSetVirtualButton(joystick_, button, 1);
-    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(reading->stick_x));
-    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(reading->stick_y));
+      if (held) SDL_JoystickSetVirtualButton(joystick, button, 1);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(reading->stick_x));
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(reading->stick_y));
   }
 
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
+  std::atomic<Plug> plug_{Plug::First};  // set on the window's thread as the controller first comes
+  SDL_JoystickID id_ = -1;
   SDL_Joystick* joystick_ = nullptr;
+  SDL_Joystick* clock_ = nullptr;
 };
 
 void RunNextWindowStep();

@@ -281,20 +281,15 @@ TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
 // counts only once let go.
 TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
   folder_.AddStubGame();
-  PlayScript(
-      "wait go\n-\n"
-      "down\n-\n"    // CheckBox2
-      "unplugged\n"  // gone for one reading; the slots are looked at again
-      "a\n-\n"       // back, A held: not a press
-      "down\n-\n"    // CheckBox3
-      "start\n-\n");
+  PlayScript(controller_script::kReplugScript);
   Start();
   Go();
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
   const std::optional<std::string> bytes = test_support::WaitForBytes(folder_.GameReport());
   ASSERT_TRUE(bytes) << "no game started";
   EXPECT_EQ(ReadBytes(folder_.Settings()), SettingsText()) << "A changed a setting";
-  EXPECT_EQ(FocusWalk(), (std::vector<std::string>{"CheckBox1", "CheckBox2", "CheckBox3"}));
+  EXPECT_EQ(FocusWalk(), std::vector<std::string>(std::begin(controller_script::kReplugFocusWalk),
+                                                  std::end(controller_script::kReplugFocusWalk)));
 }
 
 // Autostart never loads a controller library: with the scripted XInput in place an Autostart run
