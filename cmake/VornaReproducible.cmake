@@ -69,8 +69,10 @@ cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE vorna_
 if(NOT vorna_build_inside)
   list(APPEND vorna_prefix_maps -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 endif()
-add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${vorna_prefix_maps}>)
-add_link_options(${vorna_prefix_maps})
+foreach(map IN LISTS vorna_prefix_maps)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${map}>)  # not windres's
+  add_link_options(${map})
+endforeach()
 
 # Packages: before cpack packs the installed tree, its files take the fixed point as their time;
 # the archives' owners and order are set by cpack_reproducible.cmake too.
