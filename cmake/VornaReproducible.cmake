@@ -7,7 +7,8 @@
 # - the build's absolute paths, which the compiler writes into the debugging information (and so
 #   into the Linux files' build id, computed over it), into __FILE__, and which the link-time
 #   optimiser passes on: mapped to paths relative to the source folder;
-# - the packages' file times, owners and order (cpack_reproducible.cmake, run by cpack).
+# - the packages' file times, owners and order (cpack_reproducible.cmake, run by cpack, and
+#   normalize-archive).
 #
 # The fixed point, VORNA_SOURCE_DATE_EPOCH (seconds since 1970, UTC), is the first of:
 # 1. SOURCE_DATE_EPOCH from the environment at configure time, the builders' convention for it;
@@ -74,7 +75,9 @@ foreach(map IN LISTS vorna_prefix_maps)
   add_link_options(${map})
 endforeach()
 
-# Packages: before cpack packs the installed tree, its files take the fixed point as their time;
-# the archives' owners and order are set by cpack_reproducible.cmake too.
+# Packages: the archives' entries dated the fixed point, owned by root and sorted
+# (cpack_reproducible.cmake, before and after cpack packs).
 set(CPACK_VORNA_SOURCE_DATE_EPOCH ${VORNA_SOURCE_DATE_EPOCH})
+set(CPACK_VORNA_NORMALIZE_ARCHIVE ${CMAKE_CURRENT_LIST_DIR}/normalize-archive)
 list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_reproducible.cmake)
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_reproducible.cmake)

@@ -67,7 +67,8 @@ FileVersion ProjectVersion() {
   const std::string text = VORNA_FILE_VERSION;
   unsigned parts[4] = {};
   char end = 0;
-  const int read = std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end);
+  const int read =
+      std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end);
   EXPECT_EQ(read, 4) << "not four numbers: " << text;
   return {std::wstring(text.begin(), text.end()), parts[0] << 16 | parts[1], parts[2] << 16 | parts[3]};
 }
@@ -125,8 +126,8 @@ TEST_P(LauncherResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness
   const std::string manifest(ResourceBytes(module.get(), RT_MANIFEST, MAKEINTRESOURCEW(1)));
   ASSERT_FALSE(manifest.empty());
   // The manifest's own identity (launcher.manifest names it), not a product name.
-  const std::string identity = std::string(R"(<assemblyIdentity type="win32" name="Vorna Launcher" version=")") +
-                               VORNA_FILE_VERSION + R"(" processorArchitecture="*"/>)";
+  const std::string identity_start = R"(<assemblyIdentity type="win32" name="Vorna Launcher" version=")";
+  const std::string identity = identity_start + VORNA_FILE_VERSION + R"(" processorArchitecture="*"/>)";
   const char* parts[] = {
       identity.c_str(),
       R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
