@@ -2,8 +2,9 @@
 # CPACK_POST_BUILD_SCRIPTS): the packages carry the build's fixed point and nothing of who packed
 # them where.
 if(NOT DEFINED CPACK_PACKAGE_FILES)
-  # Before packing, the files installed in cpack's staging folder: its archive writer dates every
-  # entry SOURCE_DATE_EPOCH when its environment holds it, instead of when it was built or installed.
+  # Before packing, the files installed in cpack's staging folder: its archive writer (a .deb's too)
+  # dates every entry SOURCE_DATE_EPOCH when its environment holds it, instead of when the file was
+  # built or installed.
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_VORNA_SOURCE_DATE_EPOCH}")
   return()
 endif()
