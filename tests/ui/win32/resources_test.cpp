@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,6 +56,23 @@ std::string_view ResourceBytes(HMODULE module, const wchar_t* type, const wchar_
   return {static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found)};
 }
 
+// The project's version (CMakeLists.txt) as Windows writes it: four numbers of 16 bits.
+struct FileVersion {
+  std::wstring text;
+  DWORD high = 0;  // the first two numbers
+  DWORD low = 0;   // the last two
+};
+
+FileVersion ProjectVersion() {
+  const std::string text = VORNA_FILE_VERSION;
+  unsigned parts[4] = {};
+  char end = 0;
+  const int read =
+      std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &end);
+  EXPECT_EQ(read, 4) << "not four numbers: " << text;
+  return {std::wstring(text.begin(), text.end()), parts[0] << 16 | parts[1], parts[2] << 16 | parts[3]};
+}
+
 TEST_P(LauncherResources, VersionRecordNamesTheProgram) {
   const std::wstring path = LauncherPath();
   DWORD ignored = 0;
@@ -66,11 +84,12 @@ TEST_P(LauncherResources, VersionRecordNamesTheProgram) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  const FileVersion version = ProjectVersion();
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  EXPECT_EQ(fixed->dwFileVersionMS, version.high);
+  EXPECT_EQ(fixed->dwFileVersionLS, version.low);
+  EXPECT_EQ(fixed->dwProductVersionMS, version.high);
+  EXPECT_EQ(fixed->dwProductVersionLS, version.low);
   EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(fixed->dwFileFlags, 0u);
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
@@ -83,9 +102,9 @@ TEST_P(LauncherResources, VersionRecordNamesTheProgram) {
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 0x04E4);
 
-  const std::pair<const wchar_t*, const wchar_t*> fields[] = {
-      {L"FileVersion", L"1.0.0.0"},
-      {L"ProductVersion", L"1.0.0.0"},
+  const std::pair<const wchar_t*, std::wstring> fields[] = {
+      {L"FileVersion", version.text},
+      {L"ProductVersion", version.text},
       {L"FileDescription", L"Vorna's Launcher"},
       {L"Comments", L"Vorna's Launcher"},
       {L"InternalName", L"launcher.exe"},
@@ -106,9 +125,11 @@ TEST_P(LauncherResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness
   ASSERT_TRUE(module);
   const std::string manifest(ResourceBytes(module.get(), RT_MANIFEST, MAKEINTRESOURCEW(1)));
   ASSERT_FALSE(manifest.empty());
+  // The manifest's own identity (launcher.manifest names it), not a product name.
+  const std::string identity_start = R"(<assemblyIdentity type="win32" name="Vorna Launcher" version=")";
+  const std::string identity = identity_start + VORNA_FILE_VERSION + R"(" processorArchitecture="*"/>)";
   const char* parts[] = {
-      // The manifest's own identity (launcher.manifest names it), not a product name.
-      R"(<assemblyIdentity type="win32" name="Vorna Launcher" version="1.0.0.0" processorArchitecture="*"/>)",
+      identity.c_str(),
       R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
       R"(publicKeyToken="6595b64144ccf1df")",
       R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
