@@ -261,11 +261,23 @@ bool ShiftHeld() {
     server = ConnectTcp(target->host, target->number, auth_address);
   }
   if (server.get() < 0) return false;
-  if (!WriteAll(server.get(), x11::SetupRequest(Cookie(auth_address, target->number)))) return false;
+  // The keyboard questions for the widest range go with the setup request, so that a common server
+  // answers everything in one round trip. A server with a narrower range refuses the mapping
+  // request (an error of 32 bytes in its reply's place) and is asked again for its own range.
+  const std::string requests =
+      x11::SetupRequest(Cookie(auth_address, target->number)) + x11::KeyboardRequests(x11::kWidestKeycodes);
+  if (!WriteAll(server.get(), requests)) return false;
   const std::optional<std::string> setup = ReadReply(server.get(), 8, x11::SetupReplyLength);
   if (!setup) return false;
   const std::optional<x11::KeycodeRange> range = x11::SetupKeycodes(*setup);
-  if (!range || !WriteAll(server.get(), x11::KeyboardRequests(*range))) return false;
+  if (!range) return false;
+  if (range->min != x11::kWidestKeycodes.min || range->max != x11::kWidestKeycodes.max) {
+    std::string refusal;
+    if (!ReadTo(server.get(), refusal, 32) || refusal[0] != 0 ||
+        !ReadReply(server.get(), 32, x11::ReplyLength) ||
+        !WriteAll(server.get(), x11::KeyboardRequests(*range)))
+      return false;
+  }
   const std::optional<std::string> mapping = ReadReply(server.get(), 32, x11::ReplyLength);
   if (!mapping) return false;
   const std::optional<std::vector<std::uint8_t>> shift_keys = x11::ShiftKeycodes(*mapping, range->min);
