@@ -36,8 +36,14 @@ Self AskSelf(const fs::path& program, const fs::path& out, const std::vector<std
 
 TEST(HostServices, TheCommandLineIsTheRawTextAndThePathTheWholePath) {
   const TempFolder folder;
-  const std::vector<std::string> extra = {"-x",         "",       "a b",
-                                          "say \"hi\"", "back\\", "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD"};
+  // The last one is longer than any one read of the command line takes.
+  const std::vector<std::string> extra = {"-x",
+                                          "",
+                                          "a b",
+                                          "say \"hi\"",
+                                          "back\\",
+                                          "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD",
+                                          std::string(10000, 'w')};
   const fs::path out = folder.path() / "self.txt";
   const Self self = AskSelf(ServiceHelperPath(), out, extra);
   // Windows: the starter wrote exactly this text; POSIX: the argv joined by the same rules.

@@ -1,5 +1,6 @@
 #include "system/host_services.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -26,9 +25,48 @@
 
 namespace sys {
 
+namespace {
+
+// An open descriptor, closed when it goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The whole content of the file at `path`; empty when it cannot be read. A plain descriptor, not a
+// file stream: the Autostart path opens no stream, since a stream sets up the C++ runtime's
+// locales (a tenth of that path's instructions) and links them in (two thirds of the program).
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string CommandLine() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string raw = ReadFile("/proc/self/cmdline");
   // Each argument ends with a zero byte.
   std::vector<std::string> argv;
   for (std::size_t pos = 0; pos < raw.size();) {
@@ -80,24 +118,6 @@ namespace {
 // and a server that does not answer must not hold the launcher up.
 constexpr int kWaitMilliseconds = 250;
 
-class Socket {
- public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 bool Wait(int fd, short events) {
   pollfd entry{fd, events, 0};
   for (;;) {
@@ -108,8 +128,8 @@ bool Wait(int fd, short events) {
 }
 
 // Connects a non-blocking socket, waiting at most one step for a connection in progress.
-Socket Connect(int family, const sockaddr* address, socklen_t length) {
-  Socket socket_fd(socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+Descriptor Connect(int family, const sockaddr* address, socklen_t length) {
+  Descriptor socket_fd(socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket_fd.get() < 0) return {};
   if (connect(socket_fd.get(), address, length) == 0) return socket_fd;
   if (errno != EINPROGRESS && errno != EAGAIN) return {};
@@ -121,7 +141,7 @@ Socket Connect(int family, const sockaddr* address, socklen_t length) {
   return socket_fd;
 }
 
-Socket ConnectUnix(const std::string& path, bool abstract) {
+Descriptor ConnectUnix(const std::string& path, bool abstract) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::size_t offset = abstract ? 1 : 0;
@@ -141,7 +161,7 @@ std::string HostName() {
 
 // Connects to a TCP display and tells under which address its cookie is filed: a loopback peer is
 // this host, filed as FamilyLocal under the host name, as Xlib does.
-Socket ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address) {
+Descriptor ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -149,7 +169,7 @@ Socket ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_ad
   if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0) return {};
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
   for (const addrinfo* entry = list.get(); entry; entry = entry->ai_next) {
-    Socket socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
+    Descriptor socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
     if (socket_fd.get() < 0) continue;
     if (entry->ai_family == AF_INET) {
       const auto* peer = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
@@ -165,11 +185,6 @@ Socket ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_ad
     return socket_fd;
   }
   return {};
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 std::optional<std::string> Cookie(const x11::AuthAddress& address, int number) {
@@ -237,7 +252,7 @@ bool ShiftHeld() {
   if (!display_name) return false;
   const std::optional<x11::DisplayTarget> target = x11::ParseDisplay(display_name);
   if (!target) return false;
-  Socket server;
+  Descriptor server;
   x11::AuthAddress auth_address{x11::kFamilyLocal, HostName()};
   if (target->local) {
     if (!target->abstract_path.empty()) server = ConnectUnix(target->abstract_path, true);
@@ -246,11 +261,23 @@ bool ShiftHeld() {
     server = ConnectTcp(target->host, target->number, auth_address);
   }
   if (server.get() < 0) return false;
-  if (!WriteAll(server.get(), x11::SetupRequest(Cookie(auth_address, target->number)))) return false;
+  // The keyboard questions for the widest range go with the setup request, so that a common server
+  // answers everything in one round trip. A server with a narrower range refuses the mapping
+  // request (an error of 32 bytes in its reply's place) and is asked again for its own range.
+  const std::string requests =
+      x11::SetupRequest(Cookie(auth_address, target->number)) + x11::KeyboardRequests(x11::kWidestKeycodes);
+  if (!WriteAll(server.get(), requests)) return false;
   const std::optional<std::string> setup = ReadReply(server.get(), 8, x11::SetupReplyLength);
   if (!setup) return false;
   const std::optional<x11::KeycodeRange> range = x11::SetupKeycodes(*setup);
-  if (!range || !WriteAll(server.get(), x11::KeyboardRequests(*range))) return false;
+  if (!range) return false;
+  if (range->min != x11::kWidestKeycodes.min || range->max != x11::kWidestKeycodes.max) {
+    std::string refusal;
+    if (!ReadTo(server.get(), refusal, 32) || refusal[0] != 0 ||
+        !ReadReply(server.get(), 32, x11::ReplyLength) ||
+        !WriteAll(server.get(), x11::KeyboardRequests(*range)))
+      return false;
+  }
   const std::optional<std::string> mapping = ReadReply(server.get(), 32, x11::ReplyLength);
   if (!mapping) return false;
   const std::optional<std::vector<std::uint8_t>> shift_keys = x11::ShiftKeycodes(*mapping, range->min);

@@ -77,6 +77,10 @@ struct KeycodeRange {
 };
 std::optional<KeycodeRange> SetupKeycodes(std::string_view reply);
 
+// The widest range the protocol allows, which the common servers (Xorg, Xwayland, Xvfb) report:
+// its mapping can be asked for with the setup request, before the reply tells the range.
+constexpr KeycodeRange kWidestKeycodes{8, 255};
+
 // The GetKeyboardMapping request for `range`, followed by the QueryKeymap request. Never throws
 // but std::bad_alloc.
 std::string KeyboardRequests(KeycodeRange range);
