@@ -49,6 +49,12 @@ execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog
                 OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${vorna_doc_dir})
+# The command's manual page, in section 6 (games).
+string(TOUPPER ${VORNA_DESKTOP_NAME} VORNA_DESKTOP_NAME_UPPER)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/manual.6.in ${CMAKE_BINARY_DIR}/packaging/${VORNA_DESKTOP_NAME}.6 @ONLY)
+execute_process(COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/${VORNA_DESKTOP_NAME}.6
+                OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/${VORNA_DESKTOP_NAME}.6.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${VORNA_DESKTOP_NAME}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # Debian's games have their command in /usr/games: the Debian package takes this link instead of
 # the one in bin/ (both reach lib/NAME/launcher the same way).

@@ -19,6 +19,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import sysconfig
 import tempfile
 import time
 import unittest
@@ -27,7 +28,7 @@ INSIDE = "VORNA_PACKAGE_INSIDE"
 # Only a safety net against a hang: nothing here measures how long anything takes.
 PATIENCE = 30.0
 # The system's Qt: its libraries and its folder (plugins among them).
-QT_LIBRARY_DIR = "/usr/lib/x86_64-linux-gnu"
+QT_LIBRARY_DIR = "/usr/lib/" + sysconfig.get_config_var("MULTIARCH")
 QT_FILE = re.compile(r"(^|/)libQt6[^/]*\.so|/qt6/")
 
 if len(sys.argv) < 5:
