@@ -260,6 +260,26 @@ class CarriedQt(unittest.TestCase):
         self.assertEqual(run.returncode, 0)
         self.assertRegex(run.stderr, r"launcher: cannot load the window module: .*libQt6")
 
+    def test_carries_the_licences_of_what_it_carries(self):
+        carried = os.path.join(os.path.dirname(os.path.dirname(self.program)), "share", "doc", DESKTOP_NAME,
+                               "carried")
+        packages = os.listdir(carried)
+        with open(os.path.join(carried, "common-licenses", "LGPL-3")) as licence:
+            self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE", licence.read())
+        with open(os.path.join(carried, "libqt6core6", "copyright")) as copyright:
+            self.assertIn("LGPL-3", copyright.read())
+        icu = [package for package in packages if re.fullmatch(r"libicu\d+", package)]
+        self.assertEqual(len(icu), 1, packages)
+        with open(os.path.join(carried, icu[0], "copyright")) as copyright:
+            self.assertIn("Unicode", copyright.read())
+        # Every carried library's package: one copyright file each, none empty.
+        owners = set()
+        for name in self.carried - {"libvorna_qt.so"}:
+            found = subprocess.run(["dpkg-query", "-S", "*/" + name], capture_output=True, text=True).stdout
+            owners.add(found.split(":")[0])
+        for owner in owners:
+            self.assertGreater(os.path.getsize(os.path.join(carried, owner, "copyright")), 0, owner)
+
     def test_autostart_with_its_game_loads_no_qt(self):
         shutil.copy(STUB_GAME, os.path.join(self.program, GAME_FILE_NAME))
         with open(os.path.join(self.program, "launcher.ini"), "w", newline="") as settings:
