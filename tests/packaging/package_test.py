@@ -194,9 +194,12 @@ class CarriedQt(unittest.TestCase):
                                 stdout=subprocess.DEVNULL, stderr=stderr)
 
     def await_x11_window(self):
-        ids = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.launcher.pid)],
-                             capture_output=True, text=True, timeout=PATIENCE).stdout.split()
-        self.assertTrue(ids, "the launcher mapped no window")
+        try:
+            ids = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.launcher.pid)],
+                                 capture_output=True, text=True, timeout=PATIENCE).stdout.split()
+        except subprocess.TimeoutExpired:
+            ids = []
+        self.assertTrue(ids, "the launcher mapped no window (exit code %s)" % self.launcher.poll())
 
     def await_wayland_frame(self, log):
         """The first commit of a surface with a buffer attached, in the client's protocol log."""
