@@ -4,15 +4,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "launch/product.h"
+#include "ui/qt/desktop_notification.h"
 #include "ui/qt/module.h"
 
 namespace ui {
 namespace {
 
+// The player learns it on the standard error and, started from a menu without a terminal, from the
+// desktop's notifications.
 [[noreturn]] void EndWithoutModule(const char* reason) {
-  std::fprintf(stderr, "launcher: cannot load the window module: %s\n", reason ? reason : "unknown reason");
+  const std::string text =
+      std::string("cannot load the window module: ") + (reason ? reason : "unknown reason");
+  std::fprintf(stderr, "launcher: %s\n", text.c_str());
   std::fflush(stderr);
+  NotifyDesktop(launch::kMessageCaption, text);
   std::_Exit(0);
 }
 

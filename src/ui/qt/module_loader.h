@@ -11,7 +11,8 @@ namespace ui {
 // Loads the module at `path` and answers the toolkit it creates, not yet started; the module stays
 // loaded while the toolkit lives. A module that is missing or cannot be loaded (not a library, no
 // entry point, a library it needs is missing) ends the program: the reason goes to the standard
-// error and the process exits at once with code 0, the launcher's exit code on every path.
+// error and to the desktop's notifications (desktop_notification.h), and the process exits with
+// code 0, the launcher's exit code on every path.
 std::unique_ptr<Toolkit> LoadQtModule(const std::string& path);
 
 }  // namespace ui

@@ -441,7 +441,9 @@ TEST_F(LauncherProcessTest, MissingOrBrokenWindowModuleIsReportedOnStandardError
     fs::remove(dir_ / "libvorna_qt.so");
     fs::remove(dir_ / "stderr.txt");
     if (c.module_bytes) WriteBytes(dir_ / "libvorna_qt.so", *c.module_bytes);
-    const Ended launcher = Run();
+    // No session bus: the desktop of whoever runs the tests gets no notification of these
+    // (notification_test.py has a bus of its own for that).
+    const Ended launcher = Run({}, {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", dir_.string()}});
     ASSERT_TRUE(launcher.ended);
     ASSERT_EQ(launcher.exit_code, 0);
     const std::string error = ReadBytes(dir_ / "stderr.txt");

@@ -1,0 +1,154 @@
+# Install step of the tarball (component carried_qt, after the program's own files): puts the Qt 6
+# the window needs beside the installed program, so that it comes up on a desktop without Qt and
+# loads nothing of a Qt the desktop has.
+#
+# - The plugins the window uses (below) are copied into plugins/ with their folders.
+# - Every library the module and those plugins need, found by following their needs from the build
+#   machine's libraries, is copied beside the module, except those every desktop has (the system's
+#   libraries below): what Qt pulls in changes with the Qt built against, so the list is never
+#   written by hand.
+# - Run paths (RUNPATH, which a library's own needs follow, unlike a DT_RPATH that Qt's plugin
+#   loader treats differently): `$ORIGIN` on the module and on every carried library, each finding
+#   the next beside itself; `$ORIGIN/../..` on each plugin.
+# - qt.conf beside the launcher (Qt reads it from the application's folder) points Qt's plugin
+#   folder at the carried plugins: without it the carried QtCore looks in the folder it was built
+#   for, and takes the system's plugins where the system has a Qt.
+# - The Debian copyright file of each package a carried file comes from, and the licences they
+#   refer to, go to share/doc/<name>/carried/.
+#
+# Expects VORNA_PROGRAM_DIR, VORNA_DOC_DIR (relative to the prefix) and VORNA_QT_PLUGIN_DIR.
+
+# The window's plugins: X11 and Wayland (the xdg-shell shell, its window decorations, the EGL
+# buffers of the Wayland platform), the input contexts (compose; IBus where the desktop uses it),
+# and the image formats Qt reads its own icons and the program's in.
+set(plugins
+  platforms/libqxcb.so
+  platforms/libqwayland-generic.so
+  platforms/libqwayland-egl.so
+  wayland-shell-integration/libxdg-shell.so
+  wayland-decoration-client/libbradient.so
+  wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
+  platforminputcontexts/libcomposeplatforminputcontextplugin.so
+  platforminputcontexts/libibusplatforminputcontextplugin.so
+  imageformats/libqgif.so
+  imageformats/libqico.so
+  imageformats/libqjpeg.so)
+
+# Libraries every Linux desktop has, by file name: the C library, the C++ runtime, OpenGL and EGL
+# (the driver's own), X11 and xcb's core with its protocol extensions, xkbcommon, Wayland's client
+# libraries, fontconfig, freetype and harfbuzz with what they need, GLib, D-Bus, systemd's and the
+# compression libraries, libjpeg.
+set(system_libraries
+  "^ld-linux" "^lib(c|m|dl|pthread|rt|resolv|util)\\.so"
+  "^lib(stdc\\+\\+|gcc_s|gomp)\\.so"
+  "^lib(GL|GLX|GLdispatch|EGL|OpenGL|gbm|drm)\\.so"
+  "^lib(X11|X11-xcb|Xau|Xdmcp|Xext|Xrender|Xi|Xfixes|Xcursor|Xrandr|ICE|SM)\\.so"
+  "^libxcb(-(dri2|dri3|glx|present|randr|render|shape|shm|sync|xfixes|xinerama|xinput|xkb))?\\.so"
+  "^libxkbcommon\\.so" "^libwayland-(client|cursor|egl)\\.so"
+  "^lib(fontconfig|freetype|harfbuzz|graphite2|png16|brotli(common|dec)|expat|z)\\.so"
+  "^lib(glib|gobject|gio|gmodule)-2\\.0\\.so" "^lib(ffi|pcre2-8|mount|blkid|selinux)\\.so"
+  "^lib(dbus-1|systemd|udev|cap|gcrypt|gpg-error|lz4|lzma|zstd|bsd|md|uuid)\\.so"
+  "^libjpeg\\.so")
+
+set(program "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${VORNA_PROGRAM_DIR}")
+set(module "${program}/libvorna_qt.so")
+if(NOT EXISTS "${module}")
+  message(FATAL_ERROR "${module} is not installed: the carried Qt goes beside the installed program")
+endif()
+find_program(patchelf patchelf)
+find_program(dpkg_query dpkg-query)
+if(NOT patchelf OR NOT dpkg_query)
+  message(FATAL_ERROR "the carried Qt needs patchelf and dpkg-query (tools/setup test installs them)")
+endif()
+
+function(set_runpath file runpath)
+  execute_process(COMMAND "${patchelf}" --set-rpath "${runpath}" "${file}" COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# The Debian package that holds FILE (dpkg knows some files by their path before /usr merged).
+function(owning_package file variable)
+  file(REAL_PATH "${file}" real)
+  string(REGEX REPLACE "^/usr/" "/" unmerged "${real}")
+  foreach(candidate IN ITEMS "${file}" "${real}" "${unmerged}")
+    execute_process(COMMAND "${dpkg_query}" -S "${candidate}" OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+                    ERROR_QUIET)
+    if(NOT failed)
+      string(REGEX REPLACE "^([^:,]+).*" "\\1" owner "${owner}")
+      set(${variable} "${owner}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no Debian package holds ${file}: its licence cannot be carried")
+endfunction()
+
+set(carried_plugins)
+set(sources)
+foreach(plugin IN LISTS plugins)
+  set(source "${VORNA_QT_PLUGIN_DIR}/${plugin}")
+  if(NOT EXISTS "${source}")
+    message(FATAL_ERROR "${source}, a plugin the window needs, is missing (Debian's qt6-wayland has the Wayland ones)")
+  endif()
+  get_filename_component(folder "${plugin}" DIRECTORY)
+  file(MAKE_DIRECTORY "${program}/plugins/${folder}")
+  file(COPY_FILE "${source}" "${program}/plugins/${plugin}")
+  list(APPEND carried_plugins "${program}/plugins/${plugin}")
+  list(APPEND sources "${source}")
+endforeach()
+
+file(GET_RUNTIME_DEPENDENCIES
+  LIBRARIES "${module}"
+  MODULES ${carried_plugins}
+  RESOLVED_DEPENDENCIES_VAR libraries
+  UNRESOLVED_DEPENDENCIES_VAR unresolved
+  PRE_EXCLUDE_REGEXES ${system_libraries})
+if(unresolved)
+  message(FATAL_ERROR "libraries the window needs that this machine does not have: ${unresolved}")
+endif()
+foreach(library IN LISTS libraries)
+  get_filename_component(name "${library}" NAME)
+  file(COPY_FILE "${library}" "${program}/${name}")
+  file(CHMOD "${program}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  set_runpath("${program}/${name}" "$ORIGIN")
+  list(APPEND sources "${library}")
+endforeach()
+foreach(plugin IN LISTS carried_plugins)
+  file(CHMOD "${plugin}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  set_runpath("${plugin}" "$ORIGIN/../..")
+endforeach()
+set_runpath("${module}" "$ORIGIN")
+file(WRITE "${program}/qt.conf" "[Paths]\nPrefix = .\nPlugins = plugins\n")
+
+# Licences: each package's copyright file once, and the common licences they name.
+set(doc "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${VORNA_DOC_DIR}/carried")
+set(packages)
+foreach(source IN LISTS sources)
+  owning_package("${source}" package)
+  list(APPEND packages "${package}")
+endforeach()
+list(REMOVE_DUPLICATES packages)
+list(SORT packages)
+set(licences)
+foreach(package IN LISTS packages)
+  set(copyright "/usr/share/doc/${package}/copyright")
+  if(NOT EXISTS "${copyright}")
+    message(FATAL_ERROR "${copyright} is missing: the licence of what ${package} gives cannot be carried")
+  endif()
+  file(MAKE_DIRECTORY "${doc}/${package}")
+  file(COPY_FILE "${copyright}" "${doc}/${package}/copyright")
+  file(STRINGS "${copyright}" named REGEX "/usr/share/common-licenses/[A-Za-z0-9.+-]+")
+  foreach(line IN LISTS named)
+    string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]" found "${line}")
+    list(APPEND licences ${found})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES licences)
+file(MAKE_DIRECTORY "${doc}/common-licenses")
+foreach(licence IN LISTS licences)
+  if(EXISTS "${licence}")
+    get_filename_component(name "${licence}" NAME)
+    file(COPY_FILE "${licence}" "${doc}/common-licenses/${name}")
+  endif()
+endforeach()
+list(LENGTH libraries library_count)
+list(LENGTH carried_plugins plugin_count)
+message(STATUS "Carried Qt: ${library_count} libraries, ${plugin_count} plugins, the licences of ${packages}")

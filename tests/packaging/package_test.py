@@ -1,0 +1,366 @@
+#!/usr/bin/python3
+"""The Linux packages as a player and a distribution get them: the tarball `cpack` makes, unpacked
+and run with and without the system's Qt, on X11 and on Wayland; the Debian package's control data
+and lintian's verdict.
+
+The test makes both packages from the build folder's cpack configuration into a folder of its own,
+starts its own X server, then runs itself again in private network, mount and process namespaces:
+there each launcher runs in a mount namespace of its own where the system's Qt can be hidden, the
+launchers' single-instance lock is this test's alone, and whatever the test started ends with it.
+Where namespaces are refused, the cases that need them are skipped with the reason.
+
+Usage (ctest): package_test.py BUILD_DIR STUB_GAME GAME_FILE_NAME DESKTOP_NAME
+"""
+import ctypes
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import sysconfig
+import tempfile
+import time
+import unittest
+
+INSIDE = "VORNA_PACKAGE_INSIDE"
+# Only a safety net against a hang: nothing here measures how long anything takes.
+PATIENCE = 30.0
+# The system's Qt: its libraries and its folder (plugins among them).
+QT_LIBRARY_DIR = "/usr/lib/" + sysconfig.get_config_var("MULTIARCH")
+QT_FILE = re.compile(r"(^|/)libQt6[^/]*\.so|/qt6/")
+
+if len(sys.argv) < 5:
+    sys.exit(__doc__)
+BUILD_DIR, STUB_GAME, GAME_FILE_NAME, DESKTOP_NAME = sys.argv[1:5]
+del sys.argv[1:5]
+
+
+def end_with_parent():
+    """In a child: ends it when the test process ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def make_packages(folder):
+    """The tarball and the Debian package of the build folder, made into FOLDER."""
+    config = os.path.join(BUILD_DIR, "CPackConfig.cmake")
+    for generator in ("TXZ", "DEB"):
+        subprocess.run(["cpack", "--config", config, "-G", generator, "-B", folder], check=True,
+                       stdout=subprocess.DEVNULL, timeout=300)
+    shutil.rmtree(os.path.join(folder, "_CPack_Packages"), ignore_errors=True)
+
+
+def tarball(folder):
+    return glob.glob(os.path.join(folder, "*.tar.xz"))[0]
+
+
+def debian_package(folder):
+    return glob.glob(os.path.join(folder, "*.deb"))[0]
+
+
+def outside():
+    """Makes the packages, starts the X server (before leaving the network namespace: it picks its
+    display number by the sockets it can bind), then runs this script in namespaces of its own."""
+    folder = tempfile.mkdtemp(prefix="vorna-packages-")
+    try:
+        make_packages(folder)
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as displayfd:
+            display = ":" + displayfd.readline().strip()
+        try:
+            argv = [sys.executable, os.path.abspath(__file__), BUILD_DIR, STUB_GAME, GAME_FILE_NAME,
+                    DESKTOP_NAME] + sys.argv[1:]
+            env = dict(os.environ, DISPLAY=display, VORNA_PACKAGES=folder)
+            user = [] if os.getuid() == 0 else ["--map-root-user"]
+            namespaces = ["unshare", "--net", "--mount", "--pid", "--fork", "--mount-proc", "--kill-child"] + user
+            if subprocess.run(namespaces + ["true"], capture_output=True).returncode == 0:
+                env[INSIDE] = "1"
+                return subprocess.call(namespaces + argv, env=env)
+            env[INSIDE] = "refused"
+            return subprocess.call(argv, env=env)
+        finally:
+            xvfb.kill()
+            xvfb.wait()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def hidden_qt_files():
+    """The system's Qt files to hide: the libraries themselves (not their links) and the Qt folder."""
+    files = [path for path in glob.glob(os.path.join(QT_LIBRARY_DIR, "libQt6*.so*")) if not os.path.islink(path)]
+    return files, [os.path.join(QT_LIBRARY_DIR, "qt6")]
+
+
+def hiding_prefix():
+    """A command prefix that runs a program in a mount namespace of its own in which every file of the
+    system's Qt reads as empty and its folder is empty: as on a desktop without Qt."""
+    files, folders = hidden_qt_files()
+    script = "set -e\n"
+    for path in files:
+        script += f"mount --bind /dev/null '{path}'\n"
+    for path in folders:
+        script += f"mount -t tmpfs none '{path}'\n"
+    script += 'exec "$@"\n'
+    return ["unshare", "--mount", "sh", "-c", script, "hide-qt"]
+
+
+def mapped_files(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6 and
+                line.split(None, 5)[5].startswith("/")}
+
+
+def designed_settings(autostart):
+    return ("[Settings]\r\nWindowed=0\r\nVSync=1\r\nPostProcess=1\r\nDevMode=0\r\nAutostart=%d\r\nNoMusic=0\r\n"
+            "Resolution=1920x1080\r\nFPS=60fps\r\nLanguage=english\r\n" % autostart)
+
+
+class Compositor:
+    """A headless weston of the test's own, with a runtime folder of its own."""
+
+    def __init__(self, folder):
+        self.runtime = os.path.join(folder, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.log = os.path.join(folder, "weston.log")
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--no-config", "--socket=wayland-vorna", "--idle-time=0",
+             "--width=1024", "--height=768", "--log=" + self.log],
+            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
+        give_up = time.monotonic() + PATIENCE
+        while not os.path.exists(os.path.join(self.runtime, "wayland-vorna")):
+            if time.monotonic() > give_up or self.process.poll() is not None:
+                raise AssertionError("weston did not start")
+            time.sleep(0.05)
+
+    def variables(self):
+        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "wayland-vorna", "XDG_SESSION_TYPE": "wayland"}
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def needs_namespaces(test):
+    reason = "namespaces are refused here (unshare --net --mount --pid failed)"
+    return unittest.skipIf(os.environ.get(INSIDE) != "1", reason)(test)
+
+
+@needs_namespaces
+class CarriedQt(unittest.TestCase):
+    """The tarball's launcher, unpacked: the window comes up with only the carried Qt."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.unpacked = tempfile.mkdtemp(prefix="vorna-tarball-")
+        subprocess.run(["tar", "-C", cls.unpacked, "-xJf", tarball(os.environ["VORNA_PACKAGES"])], check=True)
+        (top,) = os.listdir(cls.unpacked)
+        cls.program = os.path.join(cls.unpacked, top, "lib", DESKTOP_NAME)
+        cls.carried = {name for name in os.listdir(cls.program) if ".so" in name}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.unpacked)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vorna-package-run-")
+        self.launcher = None
+        self.compositor = None
+        for name in ("launcher.ini", GAME_FILE_NAME, "stub_game.txt"):
+            if os.path.exists(os.path.join(self.program, name)):
+                os.remove(os.path.join(self.program, name))
+
+    def tearDown(self):
+        if self.launcher and self.launcher.poll() is None:
+            self.launcher.kill()
+            self.launcher.wait()
+        if self.compositor:
+            self.compositor.end()
+        shutil.rmtree(self.folder)
+
+    def start(self, prefix, session, stderr=subprocess.DEVNULL):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("QT_", "WAYLAND_", "XDG_SESSION", "VORNA_", "LD_"))}
+        env.update(session)
+        env["HOME"] = self.folder
+        env["XDG_CONFIG_HOME"] = os.path.join(self.folder, "config")
+        return subprocess.Popen(prefix + [os.path.join(self.program, "launcher")], cwd=self.folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def await_x11_window(self):
+        try:
+            ids = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.launcher.pid)],
+                                 capture_output=True, text=True, timeout=PATIENCE).stdout.split()
+        except subprocess.TimeoutExpired:
+            ids = []
+        self.assertTrue(ids, "the launcher mapped no window (exit code %s)" % self.launcher.poll())
+
+    def await_wayland_frame(self, log):
+        """The first commit of a surface with a buffer attached, in the client's protocol log."""
+        give_up = time.monotonic() + PATIENCE
+        while time.monotonic() < give_up:
+            with open(log, errors="replace") as lines:
+                text = lines.read()
+            attached = text.find(".attach(wl_buffer@")
+            if attached >= 0 and text.find(".commit()", attached) >= 0 and "xdg_toplevel@" in text:
+                return
+            self.assertIsNone(self.launcher.poll(), "the launcher ended without a window:\n" + text[-2000:])
+            time.sleep(0.05)
+        self.fail("the launcher committed no frame")
+
+    def assert_only_carried_qt(self, platform_plugin):
+        files = mapped_files(self.launcher.pid)
+        qt = sorted(path for path in files if QT_FILE.search(path) or os.path.basename(path) in self.carried
+                    or "/plugins/" in path)
+        outside = [path for path in qt if not path.startswith(self.program + "/")]
+        self.assertEqual(outside, [], "files of a Qt not the package's")
+        names = {os.path.basename(path) for path in qt}
+        for needed in ("libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libvorna_qt.so", platform_plugin):
+            self.assertIn(needed, names)
+
+    def test_window_comes_up_with_the_carried_qt(self):
+        cases = [  # session, system Qt hidden
+            ("x11", True), ("x11", False), ("wayland", True), ("wayland", False)]
+        for session, hidden in cases:
+            with self.subTest(session=session, system_qt_hidden=hidden):
+                with open(os.path.join(self.program, "launcher.ini"), "w", newline="") as settings:
+                    settings.write(designed_settings(0))
+                prefix = hiding_prefix() if hidden else []
+                if session == "x11":
+                    self.launcher = self.start(prefix, {"DISPLAY": os.environ["DISPLAY"]})
+                    self.await_x11_window()
+                    self.assert_only_carried_qt("libqxcb.so")
+                else:
+                    self.compositor = Compositor(os.path.join(self.folder, "weston-" + str(hidden)))
+                    log = os.path.join(self.folder, "wayland-%s.log" % hidden)
+                    with open(log, "w") as stderr:
+                        variables = dict(self.compositor.variables(), WAYLAND_DEBUG="client")
+                        self.launcher = self.start(prefix, variables, stderr=stderr)
+                    self.await_wayland_frame(log)
+                    self.assert_only_carried_qt("libqwayland-generic.so")
+                    self.compositor.end()
+                    self.compositor = None
+                self.launcher.kill()
+                self.launcher.wait()
+
+    def test_hidden_qt_cannot_be_loaded(self):
+        # The fixture itself: with the system's Qt hidden, the build's own module (which finds Qt
+        # only on the system) cannot load, so a window that maps above had the carried Qt alone.
+        module_folder = os.path.join(self.folder, "system")
+        os.makedirs(module_folder)
+        shutil.copy(os.path.join(BUILD_DIR, "launcher"), module_folder)
+        shutil.copy(os.path.join(BUILD_DIR, "libvorna_qt.so"), module_folder)
+        with open(os.path.join(module_folder, "launcher.ini"), "w", newline="") as settings:
+            settings.write(designed_settings(0))
+        run = subprocess.run(hiding_prefix() + [os.path.join(module_folder, "launcher")], capture_output=True,
+                             text=True, timeout=PATIENCE, env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS="disabled:"))
+        self.assertEqual(run.returncode, 0)
+        self.assertRegex(run.stderr, r"launcher: cannot load the window module: .*libQt6")
+
+    def test_carries_the_licences_of_what_it_carries(self):
+        carried = os.path.join(os.path.dirname(os.path.dirname(self.program)), "share", "doc", DESKTOP_NAME,
+                               "carried")
+        packages = os.listdir(carried)
+        with open(os.path.join(carried, "common-licenses", "LGPL-3")) as licence:
+            self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE", licence.read())
+        with open(os.path.join(carried, "libqt6core6", "copyright")) as copyright:
+            self.assertIn("LGPL-3", copyright.read())
+        icu = [package for package in packages if re.fullmatch(r"libicu\d+", package)]
+        self.assertEqual(len(icu), 1, packages)
+        with open(os.path.join(carried, icu[0], "copyright")) as copyright:
+            self.assertIn("Unicode", copyright.read())
+        # Every carried library's package: one copyright file each, none empty.
+        owners = set()
+        for name in self.carried - {"libvorna_qt.so"}:
+            found = subprocess.run(["dpkg-query", "-S", "*/" + name], capture_output=True, text=True).stdout
+            owners.add(found.split(":")[0])
+        for owner in owners:
+            self.assertGreater(os.path.getsize(os.path.join(carried, owner, "copyright")), 0, owner)
+
+    def test_autostart_with_its_game_loads_no_qt(self):
+        shutil.copy(STUB_GAME, os.path.join(self.program, GAME_FILE_NAME))
+        with open(os.path.join(self.program, "launcher.ini"), "w", newline="") as settings:
+            settings.write(designed_settings(1))
+        log = os.path.join(self.folder, "loader.log")
+        self.launcher = self.start([], {"DISPLAY": os.environ["DISPLAY"], "LD_DEBUG": "files",
+                                        "LD_DEBUG_OUTPUT": log})
+        self.assertEqual(self.launcher.wait(timeout=PATIENCE), 0)
+        report = os.path.join(self.program, "stub_game.txt")
+        give_up = time.monotonic() + PATIENCE
+        while not os.path.exists(report) and time.monotonic() < give_up:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(report), "the game did not start")
+        launcher_log = "%s.%d" % (log, self.launcher.pid)
+        with open(launcher_log) as lines:
+            loaded = lines.read()
+        self.assertIn("file=", loaded)  # the loader's report is there to be read
+        self.assertNotIn("libQt6", loaded)
+        self.assertNotIn("libvorna_qt", loaded)
+
+
+class DebianPackage(unittest.TestCase):
+    """The Debian package: what it declares, what it holds, what lintian says."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.own_folder = None
+        folder = os.environ.get("VORNA_PACKAGES")
+        if not folder:
+            folder = cls.own_folder = tempfile.mkdtemp(prefix="vorna-packages-")
+            make_packages(folder)
+        cls.package = debian_package(folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.own_folder:
+            shutil.rmtree(cls.own_folder)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", self.package, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_control_declares_what_it_needs(self):
+        info = subprocess.run(["dpkg-deb", "-I", self.package], capture_output=True, text=True, check=True).stdout
+        self.assertRegex(info, r"(?m)^ Depends: ")
+        depends = {re.sub(r"\s*\(.*\)", "", item).strip() for item in self.field("Depends").split(",")}
+        for library in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libfontconfig1", "libc6"):
+            self.assertIn(library, depends)
+        recommends = {item.strip() for item in self.field("Recommends").split(",")}
+        self.assertEqual(recommends, {"qt6-wayland", "libsdl2-2.0-0"})
+        self.assertEqual(self.field("Package"), DESKTOP_NAME)
+        self.assertEqual(self.field("Section"), "games")
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>@]+>$")
+        description = self.field("Description").splitlines()
+        self.assertGreater(len(description), 1, "no extended description")
+
+    def test_holds_the_program_and_no_qt(self):
+        listing = subprocess.run(["dpkg-deb", "-c", self.package], capture_output=True, text=True,
+                                 check=True).stdout
+        paths = [line.split()[5] for line in listing.splitlines()]
+        for path in ("./usr/games/%s", "./usr/lib/%s/launcher", "./usr/lib/%s/libvorna_qt.so",
+                     "./usr/share/doc/%s/copyright",
+                     "./usr/share/doc/%s/changelog.gz", "./usr/share/applications/%s.desktop"):
+            self.assertIn(path % DESKTOP_NAME, paths)
+        self.assertEqual([p for p in paths if QT_FILE.search(p) or "qt.conf" in p or "/plugins/" in p], [])
+        self.assertEqual([p for p in paths if p.startswith("./usr/bin/")], [], "a game's command is in /usr/games")
+
+    @unittest.skipIf(shutil.which("lintian") is None, "lintian is not installed (tools/setup test installs it)")
+    def test_lintian_reports_no_error(self):
+        run = subprocess.run(["lintian", "--no-tag-display-limit", self.package], capture_output=True, text=True,
+                             timeout=300)
+        print("\nlintian:\n" + run.stdout, file=sys.stderr)
+        errors = [line for line in run.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [])
+        self.assertNotIn("error", run.stderr.lower())
+
+
+if __name__ == "__main__":
+    if not os.environ.get(INSIDE):
+        sys.exit(outside())
+    unittest.main(verbosity=2)

@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""A launcher whose window module cannot load tells the desktop: one notification on the session bus
+with the product's name and what is missing, the line on the standard error, exit code 0; without a
+bus (or without a notification service on it) the line and the exit code alone.
+
+Each case gets a session bus of its own (dbus-daemon, its socket a file) and, where the case has one,
+a recording stand-in for the notification service (this script again, with --stand-in, written with
+Debian's dbus-python). The launchers run in a private network namespace, so that their
+single-instance lock meets no other launcher on the machine.
+
+Usage (ctest): notification_test.py LAUNCHER NOT_A_MODULE WINDOW_TITLE MESSAGE_CAPTION DESKTOP_NAME
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+# Only a safety net against a hang: nothing here measures how long anything takes.
+PATIENCE = 30.0
+MODULE_FILE_NAME = "libvorna_qt.so"
+STDERR_LINE = "launcher: cannot load the window module: "
+
+
+def stand_in(record):
+    """The notification service: answers Notify with a new id and writes each call's arguments to
+    RECORD, one JSON line each; prints "ready" once it owns the service's name."""
+    import dbus
+    import dbus.service
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+
+    class Notifications(dbus.service.Object):
+        def __init__(self):
+            super().__init__(bus, "/org/freedesktop/Notifications")
+            self.last_id = 0
+
+        @dbus.service.method("org.freedesktop.Notifications", in_signature="susssasa{sv}i", out_signature="u")
+        def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
+            self.last_id += 1
+            with open(record, "a") as lines:
+                lines.write(json.dumps({
+                    "app_name": str(app_name), "replaces_id": int(replaces_id), "app_icon": str(app_icon),
+                    "summary": str(summary), "body": str(body), "actions": [str(a) for a in actions],
+                    "hints": {str(k): str(v) for k, v in hints.items()}, "expire_timeout": int(expire_timeout)}) + "\n")
+            return dbus.UInt32(self.last_id)
+
+        @dbus.service.method("org.freedesktop.Notifications", out_signature="as")
+        def GetCapabilities(self):
+            return ["body"]
+
+    service = Notifications()
+    name = dbus.service.BusName("org.freedesktop.Notifications", bus, do_not_queue=True)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+    del service, name
+
+
+if len(sys.argv) >= 3 and sys.argv[1] == "--stand-in":
+    stand_in(sys.argv[2])
+    sys.exit(0)
+if len(sys.argv) < 6:
+    sys.exit(__doc__)
+LAUNCHER, NOT_A_MODULE, WINDOW_TITLE, MESSAGE_CAPTION, DESKTOP_NAME = sys.argv[1:6]
+del sys.argv[1:6]
+
+
+def private_network():
+    """The command prefix of a private network namespace: root's own, or one in a user namespace."""
+    for prefix in (["unshare", "--net"], ["unshare", "--net", "--map-root-user"]):
+        if subprocess.run(prefix + ["true"], capture_output=True).returncode == 0:
+            return prefix
+    return None
+
+
+NETWORK = private_network()
+
+
+@unittest.skipIf(NETWORK is None, "no private network namespace (unshare --net is refused)")
+class ModuleFailureNotification(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="vorna-notify-")
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.record = os.path.join(self.folder, "notifications.jsonl")
+        self.processes = []
+
+    def tearDown(self):
+        for process in reversed(self.processes):
+            process.kill()
+            process.wait()
+        shutil.rmtree(self.folder)
+
+    def start_bus(self):
+        """A session bus whose socket is RUNTIME/bus; answers its address."""
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address",
+             "--address=unix:path=" + os.path.join(self.runtime, "bus")],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.processes.append(bus)
+        address = bus.stdout.readline().decode().strip()
+        bus.stdout.close()
+        self.assertTrue(address, "dbus-daemon gave no address")
+        return address
+
+    def start_stand_in(self, address):
+        service = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--stand-in", self.record],
+                                   stdout=subprocess.PIPE, env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address))
+        self.processes.append(service)
+        self.assertEqual(service.stdout.readline().decode().strip(), "ready")
+
+    def program_folder(self, name=b"program"):
+        """A folder with the launcher and no usable module in it."""
+        folder = os.path.join(os.fsencode(self.folder), name)
+        os.makedirs(folder)
+        shutil.copy(LAUNCHER, os.path.join(folder, b"launcher"))
+        return folder
+
+    def run_launcher(self, folder, bus_variables):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("DBUS_", "XDG_RUNTIME_DIR", "VORNA_", "QT_", "WAYLAND_"))}
+        env.update(bus_variables)
+        env.setdefault("XDG_RUNTIME_DIR", os.path.join(self.folder, "no-bus"))
+        run = subprocess.run(NETWORK + [os.path.join(folder, b"launcher")], cwd=folder, env=env,
+                             capture_output=True, timeout=PATIENCE)
+        return run.returncode, run.stderr.decode("utf-8", "replace")
+
+    def notifications(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as lines:
+            return [json.loads(line) for line in lines]
+
+    def await_notifications(self, count):
+        """The recorded notifications once there are COUNT (the launcher waits for the answer, so they
+        are there when it has ended; this only rules out a late one)."""
+        give_up = time.monotonic() + 1.0
+        while len(self.notifications()) < count and time.monotonic() < give_up:
+            time.sleep(0.05)
+        return self.notifications()
+
+    def test_one_notification_names_the_product_and_what_is_missing(self):
+        def missing_module(folder):
+            pass
+
+        def module_without_entry(folder):
+            shutil.copy(NOT_A_MODULE, os.path.join(folder, os.fsencode(MODULE_FILE_NAME)))
+
+        def module_needing_a_missing_library(folder):
+            module = os.path.join(folder, os.fsencode(MODULE_FILE_NAME))
+            shutil.copy(NOT_A_MODULE, module)
+            subprocess.run(["patchelf", "--add-needed", "libvorna_missing_dependency.so.0", module], check=True)
+
+        cases = [  # what is wrong, how the session names its bus, what the notification says is missing
+            ("no module", "DBUS_SESSION_BUS_ADDRESS", missing_module,
+             MODULE_FILE_NAME + ": cannot open shared object file"),
+            ("no module", "XDG_RUNTIME_DIR", missing_module, MODULE_FILE_NAME + ": cannot open shared object file"),
+            ("no entry point", "DBUS_SESSION_BUS_ADDRESS", module_without_entry, "undefined symbol"),
+            ("a library it needs is missing", "DBUS_SESSION_BUS_ADDRESS", module_needing_a_missing_library,
+             "libvorna_missing_dependency.so.0: cannot open shared object file"),
+        ]
+        for index, (what, naming, prepare, missing) in enumerate(cases):
+            with self.subTest(what=what, bus_named_by=naming):
+                self.tearDown()
+                self.setUp()
+                address = self.start_bus()
+                self.start_stand_in(address)
+                folder = self.program_folder()
+                prepare(folder)
+                variables = ({"DBUS_SESSION_BUS_ADDRESS": address} if naming == "DBUS_SESSION_BUS_ADDRESS"
+                             else {"XDG_RUNTIME_DIR": self.runtime})
+                code, stderr = self.run_launcher(folder, variables)
+                self.assertEqual(code, 0)
+                self.assertIn(STDERR_LINE, stderr)
+                self.assertIn(missing, stderr)
+                notifications = self.await_notifications(2)
+                self.assertEqual(len(notifications), 1, notifications)
+                (notification,) = notifications
+                self.assertEqual(notification["app_name"], WINDOW_TITLE)
+                self.assertEqual(notification["summary"], MESSAGE_CAPTION)
+                self.assertEqual(notification["app_icon"], DESKTOP_NAME)
+                self.assertEqual(notification["hints"], {"desktop-entry": DESKTOP_NAME})
+                self.assertEqual(notification["replaces_id"], 0)
+                self.assertEqual(notification["actions"], [])
+                self.assertTrue(notification["body"].startswith(STDERR_LINE[len("launcher: "):]),
+                                notification["body"])
+                self.assertIn(missing, notification["body"])
+                # The body is the standard error's line without the program's prefix.
+                self.assertIn("launcher: " + notification["body"], stderr)
+
+    def test_a_folder_name_that_is_not_utf8_still_reaches_the_desktop(self):
+        address = self.start_bus()
+        self.start_stand_in(address)
+        folder = self.program_folder(b"caf\xe9-\xff")
+        code, stderr = self.run_launcher(folder, {"DBUS_SESSION_BUS_ADDRESS": address})
+        self.assertEqual(code, 0)
+        self.assertIn(STDERR_LINE, stderr)
+        (notification,) = self.await_notifications(2)
+        self.assertIn("caf\ufffd-\ufffd/" + MODULE_FILE_NAME, notification["body"])
+
+    def test_without_a_notification_the_line_and_exit_code_stay(self):
+        cases = ["no bus", "a bus without a notification service", "an address where no bus listens"]
+        for case in cases:
+            with self.subTest(case=case):
+                self.tearDown()
+                self.setUp()
+                folder = self.program_folder()
+                if case == "no bus":
+                    variables = {}
+                elif case == "a bus without a notification service":
+                    variables = {"DBUS_SESSION_BUS_ADDRESS": self.start_bus()}
+                else:
+                    variables = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.folder, "nothing")}
+                code, stderr = self.run_launcher(folder, variables)
+                self.assertEqual(code, 0)
+                self.assertEqual(stderr.count(STDERR_LINE), 1, stderr)
+                self.assertIn(MODULE_FILE_NAME + ": cannot open shared object file", stderr)
+                self.assertEqual(self.notifications(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
