@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "launch/arguments.h"
+#include "system/posix/handles.h"
 #include "system/posix/x11_keyboard.h"
 
 namespace sys {
@@ -80,23 +81,7 @@ namespace {
 // and a server that does not answer must not hold the launcher up.
 constexpr int kWaitMilliseconds = 250;
 
-class Socket {
- public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+using Socket = UniqueFd;
 
 bool Wait(int fd, short events) {
   pollfd entry{fd, events, 0};

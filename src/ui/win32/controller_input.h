@@ -32,8 +32,8 @@ class ControllerInput {
   void Start();
   // The window's timer.
   void Poll();
-  // kLoadedMessage with its lparam: the loading thread is done.
-  void Loaded(LPARAM lparam) { controller_.Loaded(lparam); }
+  // kLoadedMessage: the loading thread is done.
+  void Loaded() { controller_.Loaded(); }
   // A list's drop-down opens (CBN_DROPDOWN): what it shows now is what B and Start come back to.
   void ListOpening(HWND list);
 
