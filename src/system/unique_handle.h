@@ -25,8 +25,6 @@ class UniqueHandle {
 
   Value get() const noexcept { return handle_; }
   explicit operator bool() const noexcept { return handle_ != Traits::Invalid(); }
-  // For the kinds that are pointers to an object (a COM interface).
-  Value operator->() const noexcept { return handle_; }
 
   // Lets go of the handle without closing it.
   Value release() noexcept { return std::exchange(handle_, Traits::Invalid()); }

@@ -448,7 +448,7 @@ TEST(RunMain, AnErrorThatLeavesTheRunEndsItWithExitCodeZeroAndItsMessage) {
     bool raises_std_exception;
     bool box_fails;
     const char* box;     // the text of the toolkit's box shown at the end; nullptr: none
-    const char* stderr;  // what the standard error stream gets
+    const char* error_stream;  // what the standard error stream gets
   };
   const Case cases[] = {
       {"no toolkit", FailsIn::MakingTheToolkit, true, false, nullptr, "launcher: the toolkit is missing\n"},
@@ -507,7 +507,7 @@ TEST(RunMain, AnErrorThatLeavesTheRunEndsItWithExitCodeZeroAndItsMessage) {
     const std::string error_stream = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(exit_code, 0);
-    EXPECT_EQ(error_stream, c.stderr);
+    EXPECT_EQ(error_stream, c.error_stream);
     if (c.box)
       EXPECT_EQ(shown, std::vector<std::string>{test_support::kTitle + ": " + c.box});
     else

@@ -10,7 +10,7 @@ namespace sys {
 
 // A kernel object's handle where the system answers null for none: a process, a thread, a mutex.
 struct KernelHandleTraits {
-  static HANDLE Invalid() noexcept { return nullptr; }
+  static constexpr HANDLE Invalid() noexcept { return nullptr; }
   static bool Close(HANDLE handle) noexcept { return ::CloseHandle(handle) != 0; }
 };
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
@@ -31,25 +31,25 @@ using UniqueFind = UniqueHandle<FindHandleTraits>;
 
 // Memory the system allocated for the caller to give back with LocalFree.
 struct LocalMemoryTraits {
-  static HLOCAL Invalid() noexcept { return nullptr; }
+  static constexpr HLOCAL Invalid() noexcept { return nullptr; }
   static bool Close(HLOCAL memory) noexcept { return ::LocalFree(memory) == nullptr; }
 };
 using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 
 struct ModuleTraits {
-  static HMODULE Invalid() noexcept { return nullptr; }
+  static constexpr HMODULE Invalid() noexcept { return nullptr; }
   static bool Close(HMODULE module) noexcept { return ::FreeLibrary(module) != 0; }
 };
 using UniqueModule = UniqueHandle<ModuleTraits>;
 
 struct WindowTraits {
-  static HWND Invalid() noexcept { return nullptr; }
+  static constexpr HWND Invalid() noexcept { return nullptr; }
   static bool Close(HWND window) noexcept { return ::DestroyWindow(window) != 0; }
 };
 using UniqueWindow = UniqueHandle<WindowTraits>;
 
 struct FontTraits {
-  static HFONT Invalid() noexcept { return nullptr; }
+  static constexpr HFONT Invalid() noexcept { return nullptr; }
   static bool Close(HFONT font) noexcept { return ::DeleteObject(font) != 0; }
 };
 using UniqueFont = UniqueHandle<FontTraits>;
@@ -57,7 +57,7 @@ using UniqueFont = UniqueHandle<FontTraits>;
 // A COM interface pointer: one reference, released when the owner goes.
 template <typename Interface>
 struct ComTraits {
-  static Interface* Invalid() noexcept { return nullptr; }
+  static constexpr Interface* Invalid() noexcept { return nullptr; }
   static bool Close(Interface* object) noexcept {
     object->Release();
     return true;

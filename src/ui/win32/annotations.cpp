@@ -33,7 +33,7 @@ class SystemAnnotations final : public Annotations {
   void Clear(HWND control) override {
     if (!services_) return;
     MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-    services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
+    services_.get()->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
                               static_cast<int>(std::size(properties)));
   }
 
@@ -55,7 +55,7 @@ class SystemAnnotations final : public Annotations {
 
   void Set(HWND control, const MSAAPROPID& property, std::string_view text) {
     if (!text.empty())
-      services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
+      services_.get()->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
                                 sys::ToUtf16(text).c_str());
   }
 
