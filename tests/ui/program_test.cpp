@@ -447,7 +447,7 @@ TEST(RunMain, AnErrorThatLeavesTheRunEndsItWithExitCodeZeroAndItsMessage) {
     FailsIn fails_in;
     bool raises_std_exception;
     bool box_fails;
-    const char* box;     // the text of the toolkit's box shown at the end; nullptr: none
+    const char* box;           // the text of the toolkit's box shown at the end; nullptr: none
     const char* error_stream;  // what the standard error stream gets
   };
   const Case cases[] = {

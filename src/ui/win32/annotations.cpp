@@ -34,7 +34,7 @@ class SystemAnnotations final : public Annotations {
     if (!services_) return;
     MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
     services_.get()->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
-                              static_cast<int>(std::size(properties)));
+                                    static_cast<int>(std::size(properties)));
   }
 
  private:
@@ -56,7 +56,7 @@ class SystemAnnotations final : public Annotations {
   void Set(HWND control, const MSAAPROPID& property, std::string_view text) {
     if (!text.empty())
       services_.get()->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
-                                sys::ToUtf16(text).c_str());
+                                      sys::ToUtf16(text).c_str());
   }
 
   bool loaded_ = false;
