@@ -1,7 +1,7 @@
 // The game controller in the Win32 window: one object owns the timer, the XInput reader (whose
-// library is loaded off the window's thread) and the turning of readings into keys (controller.h),
-// and delivers the keys as the keyboard's: to the window's controls through the dialog manager, or
-// to the launcher's box that is shown.
+// library is loaded off the window's thread, and which the timer reads on it) and the turning of
+// readings into keys (controller.h), and delivers the keys as the keyboard's: to the window's
+// controls through the dialog manager, or to the launcher's box that is shown.
 #pragma once
 
 #include "ui/win32/win32_api.h"
