@@ -87,13 +87,13 @@ void XInputController::StartLoading(HWND window, UINT message) {
   loading_started_ = true;
   found_ = std::make_shared<Found>();
   auto request = std::make_unique<LoadRequest>(LoadRequest{found_, window, message});
-  HANDLE thread = CreateThread(nullptr, 0, LoadingThread, request.get(), 0, nullptr);
+  // The thread's handle is not needed: nobody waits for it.
+  const sys::UniqueKernelHandle thread(CreateThread(nullptr, 0, LoadingThread, request.get(), 0, nullptr));
   if (!thread) {
     found_.reset();  // no thread, no controller
     return;
   }
   static_cast<void>(request.release());  // the thread's now
-  CloseHandle(thread);
 }
 
 void XInputController::Loaded() {
