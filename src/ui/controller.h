@@ -1,7 +1,10 @@
 // A game controller as another keyboard: readings of the first connected controller, taken with
 // their times, become the keys the launcher window and its boxes already understand. Decided here
 // once, without a toolkit, so that the Windows (XInput) and the Linux (SDL) window behave alike:
-// each only reads the controller (off the window's thread) and delivers the keys.
+// each only reads the controller and delivers the keys. The Linux window reads it on a thread of
+// its own (starting SDL and opening a device can take seconds); the Windows window reads it on its
+// own thread, in its timer (XInputGetState only copies the state the system keeps), and loads
+// XInput's DLL on another.
 #pragma once
 
 #include <chrono>
@@ -24,7 +27,8 @@ inline constexpr ControllerClock kRepeatInterval{100};
 // How often a window asks for a reading while it or one of its boxes is active.
 inline constexpr ControllerClock kControllerPollInterval{16};
 // A reading that comes this long after the one before (a few polls: the window was not reading,
-// or could not) starts afresh, as the first one does.
+// or could not), or that the window takes this long after it was taken (it was busy, and the
+// reading waited), starts afresh, as the first one does.
 inline constexpr ControllerClock kReadingGap{100};
 
 // The steady clock's time, as readings are taken.
@@ -89,6 +93,11 @@ enum class ControllerPress { A, B, Start, Up, Down, Left, Right };
 // counts once let go and pressed again. Nothing counts while
 // nothing of the launcher is active; a direction held while a box appears or goes away counts once
 // let go.
+//
+// Readings taken while the window was busy (a handler ran, the window's thread was held up) count
+// for nothing, on both windows alike: a reading that waited longer than kReadingGap to be delivered
+// only notes what is held, and so does the first reading after such a gap. Whatever was pressed
+// meanwhile is dropped, not replayed; what is still held counts once let go.
 class ControllerKeys {
  public:
   // The presses of one reading (nullopt: no controller connected; everything is let go) taken at
@@ -103,15 +112,19 @@ class ControllerKeys {
   // only notes what is held.
   void StartAfresh() { afresh_ = true; }
 
-  // Delivers the keys of one reading: Launch to `launch()`, each other key to `deliver(key)`, each
-  // chosen from `window_state()` as it is just before. A reading's keys all go to the window or all
-  // to a box: once a key has opened or ended a box (or the launcher is no longer active) the rest
-  // are dropped, and so are they when the box's own message loop took newer readings meanwhile.
+  // Delivers the keys of one reading, taken at `taken_at` and delivered at `delivered_at` (the same
+  // clock): Launch to `launch()`, each other key to `deliver(key)`, each chosen from
+  // `window_state()` as it is just before. A reading that waited longer than kReadingGap only notes
+  // what is held. A reading's keys all go to the window or all to a box: once a key has opened or
+  // ended a box (or the launcher is no longer active) the rest are dropped, and so are they when
+  // the box's own message loop took newer readings meanwhile.
   template <typename WindowState, typename KeyDeliverer, typename Launcher>
   void Deliver(const std::optional<ControllerReading>& reading, ControllerClock taken_at,
-               WindowState window_state, KeyDeliverer deliver, Launcher launch) {
+               ControllerClock delivered_at, WindowState window_state, KeyDeliverer deliver,
+               Launcher launch) {
     const unsigned delivery = ++deliveries_;
     const ControllerWindowState first = window_state();
+    if (delivered_at - taken_at > kReadingGap) StartAfresh();  // taken while the window was busy
     for (ControllerPress press : Presses(reading, taken_at, first)) {
       for (WindowKey key : KeysFor(press, window_state())) {
         const ControllerWindowState now = window_state();

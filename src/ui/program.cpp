@@ -1,10 +1,12 @@
 #include "ui/program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 
 #include "launch/product.h"
+#include "ui/barrier.h"
 #include "ui/form.h"
 
 namespace ui {
@@ -139,6 +141,27 @@ int RunProgram(Toolkit& toolkit, Host& host) {
   frame.CreateForm(view);
   toolkit.ShowWindow();
   toolkit.Run();
+  return 0;
+}
+
+int RunMain(Host& host, const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept {
+  std::unique_ptr<Toolkit> toolkit;
+  std::string message;
+  if (RunCaught(
+          [&] {
+            toolkit = make_toolkit();
+            RunProgram(*toolkit, host);
+          },
+          &message))
+    return 0;
+  // Nothing to go on with, but the user learns why: in a box where one can be shown, else where a
+  // program started from a terminal or a desktop's log says it.
+  const char* text = message.empty() ? "unknown error" : message.c_str();
+  if (!toolkit || !RunCaught([&] { toolkit->ShowErrorBox(text, std::string(launch::kWindowTitle)); })) {
+    std::fputs("launcher: ", stderr);
+    std::fputs(text, stderr);
+    std::fputs("\n", stderr);
+  }
   return 0;
 }
 

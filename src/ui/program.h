@@ -3,6 +3,8 @@
 // window, the boxes and the event loop (toolkit.h).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,5 +35,12 @@ std::string ErrorReportText(std::string_view message);
 // way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox.
 // Throws only what the toolkit's Start, CreateWindow, ShowWindow and Run throw outside the events.
 int RunProgram(Toolkit& toolkit, Host& host);
+
+// The program's entry, for each system's main: makes the toolkit with `make_toolkit` and runs the
+// launcher (RunProgram). Answers 0 and never throws. An error that leaves the run (the toolkit or
+// the window could not be made, or anything that is no std::exception) ends it: its message is shown
+// in the toolkit's ShowErrorBox with the window's title as caption when there is a toolkit that can
+// show one, and written to the standard error stream otherwise.
+int RunMain(Host& host, const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept;
 
 }  // namespace ui

@@ -339,7 +339,7 @@ TEST(ControllerKeysTest, EachKeyIsChosenFromTheStateBeforeItAndStopsWhereABoxToo
   const auto read = [&](const std::string& reading, auto deliver) {
     ms += 16;
     controller.Deliver(
-        Reading(reading), ui::ControllerClock(ms), [&] { return window; }, deliver,
+        Reading(reading), ui::ControllerClock(ms), ui::ControllerClock(ms), [&] { return window; }, deliver,
         [&] { deliver(K::Launch); });
   };
   const auto record = [&](WindowKey key) {
@@ -380,6 +380,76 @@ TEST(ControllerKeysTest, EachKeyIsChosenFromTheStateBeforeItAndStopsWhereABoxToo
   });
   EXPECT_EQ(Names(delivered), "Launch BoxEnter");
   EXPECT_EQ(window.box_shown, false);
+}
+
+// Readings taken while the window was busy, as each window meets them: the Linux window's reader
+// queues readings that are delivered late, all at once; the Windows window's timer is late and
+// takes one reading after a gap. Either way nothing pressed meanwhile counts, and what is still
+// held counts once let go.
+TEST(ControllerKeysTest, ReadingsTakenWhileTheWindowWasBusyCountForNothingOnBothWindows) {
+  struct Delivery {
+    int taken_ms;
+    int delivered_ms;
+    const char* reading;
+    std::vector<WindowKey> keys;
+  };
+  struct BusyCase {
+    const char* what;
+    std::vector<Delivery> deliveries;
+  };
+  const BusyCase cases[] = {
+      {"queued and delivered late: a press made meanwhile is not replayed",
+       {{0, 0, "-", {}},
+        {16, 300, "-", {}},
+        {32, 300, "a", {}},
+        {48, 300, "-", {}},
+        {316, 316, "-", {}},
+        {332, 332, "a", {K::Space}}}},
+      {"one late timer: a press made meanwhile is not seen",
+       {{0, 0, "-", {}}, {300, 300, "-", {}}, {316, 316, "-", {}}, {332, 332, "a", {K::Space}}}},
+      {"queued and delivered late: a button still down counts once let go",
+       {{0, 0, "-", {}},
+        {16, 300, "a", {}},
+        {316, 316, "a", {}},
+        {332, 332, "-", {}},
+        {348, 348, "a", {K::Space}}}},
+      {"one late timer: a button still down counts once let go",
+       {{0, 0, "-", {}},
+        {300, 300, "a", {}},
+        {316, 316, "a", {}},
+        {332, 332, "-", {}},
+        {348, 348, "a", {K::Space}}}},
+      {"queued and delivered late: a held direction neither moves nor repeats until let go",
+       {{0, 0, "-", {}},
+        {16, 900, "down", {}},
+        {532, 900, "down", {}},
+        {916, 916, "down", {}},
+        {1500, 1500, "down", {}},
+        {1516, 1516, "-", {}},
+        {1532, 1532, "down", {K::Tab}}}},
+      {"one late timer: a held direction neither moves nor repeats until let go",
+       {{0, 0, "-", {}},
+        {900, 900, "down", {}},
+        {916, 916, "down", {}},
+        {1500, 1500, "down", {}},
+        {1516, 1516, "-", {}},
+        {1532, 1532, "down", {K::Tab}}}},
+      {"a reading delivered within the gap still counts",
+       {{0, 0, "-", {}}, {16, 16 + 100, "a", {K::Space}}, {32, 40, "-", {}}, {48, 48, "down", {K::Tab}}}},
+  };
+  for (const BusyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::ControllerKeys controller;
+    for (const Delivery& d : c.deliveries) {
+      std::vector<WindowKey> keys;
+      controller.Deliver(
+          Reading(d.reading), ui::ControllerClock(d.taken_ms), ui::ControllerClock(d.delivered_ms),
+          [] { return kActive; }, [&](WindowKey key) { keys.push_back(key); },
+          [&] { keys.push_back(K::Launch); });
+      EXPECT_EQ(Names(keys), Names(d.keys)) << "taken at " << d.taken_ms << " ms, delivered at "
+                                            << d.delivered_ms << " ms, reading \"" << d.reading << "\"";
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "support/product_names.h"
 #include "ui/fakes.h"
@@ -434,6 +436,83 @@ TEST_F(ProgramTest, AnErrorWhileAReportIsOpenEndsTheProgramWithoutASecondReport)
   EXPECT_THROW(RunLauncher(), fake::ProcessEnded);
   EXPECT_EQ(toolkit.reports, std::vector<std::string>{kListIndex0Report});
   EXPECT_EQ(log.back(), "ExitNow");
+}
+
+// What the program's entry does with an error that leaves the run: where it fails, what it raises,
+// and whether the toolkit's own box can still be shown.
+TEST(RunMain, AnErrorThatLeavesTheRunEndsItWithExitCodeZeroAndItsMessage) {
+  enum class FailsIn { MakingTheToolkit, CreatingTheWindow, TheEventLoop, Nothing };
+  struct Case {
+    const char* name;
+    FailsIn fails_in;
+    bool raises_std_exception;
+    bool box_fails;
+    const char* box;           // the text of the toolkit's box shown at the end; nullptr: none
+    const char* error_stream;  // what the standard error stream gets
+  };
+  const Case cases[] = {
+      {"no toolkit", FailsIn::MakingTheToolkit, true, false, nullptr, "launcher: the toolkit is missing\n"},
+      {"no window", FailsIn::CreatingTheWindow, true, false, "the toolkit is missing", ""},
+      {"the loop", FailsIn::TheEventLoop, true, false, "the toolkit is missing", ""},
+      {"not a std::exception", FailsIn::TheEventLoop, false, false, "unknown error", ""},
+      {"the box fails too", FailsIn::CreatingTheWindow, true, true, nullptr,
+       "launcher: the toolkit is missing\n"},
+      {"a whole run", FailsIn::Nothing, true, false, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto raise = [&c] {
+      if (c.raises_std_exception) throw std::runtime_error("the toolkit is missing");
+      throw 7;
+    };
+    // The fake toolkit, failing where the case says.
+    class FailingToolkit : public fake::FakeToolkit {
+     public:
+      FailingToolkit(fake::Log& log, const Case& c, std::function<void()> raise,
+                     std::vector<std::string>& shown)
+          : FakeToolkit(log), case_(c), raise_(std::move(raise)), shown_(shown) {}
+      ui::View& CreateWindow(ui::WindowEvents& window_events) override {
+        if (case_.fails_in == FailsIn::CreatingTheWindow) raise_();
+        return FakeToolkit::CreateWindow(window_events);
+      }
+      void Run() override {
+        if (case_.fails_in == FailsIn::TheEventLoop) raise_();
+        FakeToolkit::Run();
+      }
+      void ShowErrorBox(const std::string& text, const std::string& caption) override {
+        if (case_.box_fails) throw std::runtime_error("no box either");
+        shown_.push_back(caption + ": " + text);
+      }
+
+     private:
+      const Case& case_;
+      std::function<void()> raise_;
+      std::vector<std::string>& shown_;  // outlives the toolkit, which goes with the run
+    };
+    fake::Log log;
+    fake::LauncherFolder folder;
+    fake::FakeHost host(log);
+    host.command_line = "\"" + folder.Launcher() + "\"";
+    host.executable_path = folder.Launcher();
+    std::vector<std::string> shown;
+
+    testing::internal::CaptureStderr();
+    const int exit_code = ui::RunMain(host, [&]() -> std::unique_ptr<ui::Toolkit> {
+      if (c.fails_in == FailsIn::MakingTheToolkit) raise();
+      auto made = std::make_unique<FailingToolkit>(log, c, raise, shown);
+      // A whole run: the user closes the window.
+      made->user_actions.push_back([made = made.get()] { made->events->CloseRequested(); });
+      return made;
+    });
+    const std::string error_stream = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(error_stream, c.error_stream);
+    if (c.box)
+      EXPECT_EQ(shown, std::vector<std::string>{test_support::kTitle + ": " + c.box});
+    else
+      EXPECT_TRUE(shown.empty());
+  }
 }
 
 }  // namespace

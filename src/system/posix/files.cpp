@@ -11,6 +11,7 @@
 
 #include "launch/error.h"
 #include "system/files_testing.h"
+#include "system/posix/handles.h"
 
 namespace sys {
 
@@ -60,22 +61,6 @@ bool MakeFolders(std::string folder) {
   return errno == EEXIST && IsFolder(folder);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  // Closes now, answering whether the system reported the file written.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
 // Removes the temporary file unless the store has put it in place.
 class TemporaryFile {
  public:
@@ -124,25 +109,25 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   // A fixed name, so that one left by a store that was killed is replaced by the next store.
   TemporaryFile temporary(target + ".tmp");
   ::unlink(temporary.Path().c_str());
-  Descriptor fd(::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (fd.Get() < 0) {
+  UniqueFd fd(::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) {
     const int code = errno;
     temporary.Keep();  // not ours: creating it failed
     ThrowCreateError(path, code);
   }
-  if (exists && ::fchmod(fd.Get(), existing.st_mode & 07777) != 0) ThrowCreateError(path, errno);
+  if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) ThrowCreateError(path, errno);
 
   std::size_t written = 0;
   while (written < bytes.size()) {
     std::size_t chunk = bytes.size() - written;
     if (faults != nullptr && faults->disk_space)
       chunk = *faults->disk_space > written ? std::min(chunk, *faults->disk_space - written) : 0;
-    const ssize_t n = chunk == 0 ? 0 : ::write(fd.Get(), bytes.data() + written, chunk);
+    const ssize_t n = chunk == 0 ? 0 : ::write(fd.get(), bytes.data() + written, chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw launch::StreamWriteError();
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd.Get()) != 0 || !fd.Close()) throw launch::StreamWriteError();
+  if (::fsync(fd.get()) != 0 || !fd.Close()) throw launch::StreamWriteError();
 
   if (faults != nullptr && faults->before_replace) faults->before_replace();
   if (::rename(temporary.Path().c_str(), target.c_str()) != 0) ThrowCreateError(path, errno);
@@ -161,12 +146,12 @@ bool FileExists(const std::string& path) {
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
   if (!FileExists(path)) return std::nullopt;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw launch::FileOpenError(path, SystemErrorText(errno));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw launch::FileOpenError(path, SystemErrorText(errno));
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw launch::FileOpenError(path, SystemErrorText(errno));
     if (n == 0) break;

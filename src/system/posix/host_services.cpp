@@ -21,37 +21,19 @@
 #include <vector>
 
 #include "launch/arguments.h"
+#include "system/posix/handles.h"
 #include "system/posix/x11_keyboard.h"
 
 namespace sys {
 
 namespace {
 
-// An open descriptor, closed when it goes.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
 // The whole content of the file at `path`; empty when it cannot be read. A plain descriptor, not a
 // file stream: the Autostart path opens no stream, since a stream sets up the C++ runtime's
 // locales (a tenth of that path's instructions) and links them in (two thirds of the program).
 std::string ReadFile(const std::string& path) {
   std::string bytes;
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return bytes;
   char buffer[4096];
   for (;;) {
@@ -128,8 +110,8 @@ bool Wait(int fd, short events) {
 }
 
 // Connects a non-blocking socket, waiting at most one step for a connection in progress.
-Descriptor Connect(int family, const sockaddr* address, socklen_t length) {
-  Descriptor socket_fd(socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+UniqueFd Connect(int family, const sockaddr* address, socklen_t length) {
+  UniqueFd socket_fd(socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket_fd.get() < 0) return {};
   if (connect(socket_fd.get(), address, length) == 0) return socket_fd;
   if (errno != EINPROGRESS && errno != EAGAIN) return {};
@@ -141,7 +123,7 @@ Descriptor Connect(int family, const sockaddr* address, socklen_t length) {
   return socket_fd;
 }
 
-Descriptor ConnectUnix(const std::string& path, bool abstract) {
+UniqueFd ConnectUnix(const std::string& path, bool abstract) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::size_t offset = abstract ? 1 : 0;
@@ -161,7 +143,7 @@ std::string HostName() {
 
 // Connects to a TCP display and tells under which address its cookie is filed: a loopback peer is
 // this host, filed as FamilyLocal under the host name, as Xlib does.
-Descriptor ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address) {
+UniqueFd ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -169,7 +151,7 @@ Descriptor ConnectTcp(const std::string& host, int number, x11::AuthAddress& aut
   if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0) return {};
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
   for (const addrinfo* entry = list.get(); entry; entry = entry->ai_next) {
-    Descriptor socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
+    UniqueFd socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
     if (socket_fd.get() < 0) continue;
     if (entry->ai_family == AF_INET) {
       const auto* peer = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
@@ -252,7 +234,7 @@ bool ShiftHeld() {
   if (!display_name) return false;
   const std::optional<x11::DisplayTarget> target = x11::ParseDisplay(display_name);
   if (!target) return false;
-  Descriptor server;
+  UniqueFd server;
   x11::AuthAddress auth_address{x11::kFamilyLocal, HostName()};
   if (target->local) {
     if (!target->abstract_path.empty()) server = ConnectUnix(target->abstract_path, true);

@@ -9,27 +9,15 @@
 #include <cstring>
 #include <vector>
 
+#include "system/posix/handles.h"
+
 namespace sys {
 
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The held locks live until the process ends.
-std::vector<Descriptor>& HeldLocks() {
-  static std::vector<Descriptor> locks;
+std::vector<UniqueFd>& HeldLocks() {
+  static std::vector<UniqueFd> locks;
   return locks;
 }
 
@@ -44,7 +32,7 @@ bool IsFirstInstance(const std::string& name, bool keep_lock) {
   std::memcpy(address.sun_path + 1, full_name.data(), full_name.size());
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + full_name.size());
 
-  Descriptor socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (socket_fd.get() < 0) return true;
   if (bind(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
     return errno != EADDRINUSE;

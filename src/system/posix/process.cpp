@@ -14,6 +14,7 @@
 
 #include "launch/arguments.h"
 #include "system/files.h"
+#include "system/posix/handles.h"
 
 extern char** environ;
 
@@ -52,16 +53,17 @@ int CloseAllButStandardDescriptors(posix_spawn_file_actions_t* actions) {
   return posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
 #else
   // Without closefrom: every descriptor open now, as the system lists them.
-  DIR* listing = opendir("/proc/self/fd");
-  if (!listing) return errno;
   std::vector<int> open;
-  while (const dirent* entry = readdir(listing)) {
-    char* end = nullptr;
-    const long fd = std::strtol(entry->d_name, &end, 10);
-    if (*end == '\0' && end != entry->d_name && fd > STDERR_FILENO && fd != dirfd(listing))
-      open.push_back(static_cast<int>(fd));
+  {
+    const UniqueDir listing(opendir("/proc/self/fd"));
+    if (!listing) return errno;
+    while (const dirent* entry = readdir(listing.get())) {
+      char* end = nullptr;
+      const long fd = std::strtol(entry->d_name, &end, 10);
+      if (*end == '\0' && end != entry->d_name && fd > STDERR_FILENO && fd != dirfd(listing.get()))
+        open.push_back(static_cast<int>(fd));
+    }
   }
-  closedir(listing);
   for (int fd : open)
     if (const int error = posix_spawn_file_actions_addclose(actions, fd)) return error;
   return 0;

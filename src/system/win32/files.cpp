@@ -14,6 +14,7 @@
 #include "launch/locations.h"
 #include "system/files_testing.h"
 #include "system/reparse_data.h"
+#include "system/win32/handles.h"
 #include "system/win32/utf16.h"
 
 namespace sys {
@@ -31,23 +32,6 @@ constexpr DWORD kReparseBufferSize = 16384;
 constexpr DWORD kMissingErrors[] = {ERROR_FILE_NOT_FOUND,    ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE,
                                     ERROR_NOT_READY,         ERROR_BAD_NETPATH,    ERROR_BAD_NET_NAME,
                                     ERROR_INVALID_PARAMETER, ERROR_INVALID_NAME,   ERROR_BAD_PATHNAME};
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (Valid()) ::CloseHandle(handle_);
-  }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  // Closes now, answering whether the system reported it closed.
-  bool Close() { return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
-
- private:
-  HANDLE handle_;
-};
 
 std::wstring FolderOf(const std::wstring& path) { return ToUtf16(launch::FolderPart(FromUtf16(path))); }
 
@@ -67,23 +51,22 @@ std::wstring FullPath(const std::wstring& path) {
 // Whether a directory search finds `path` as an entry that is not a folder.
 bool SearchFindsFile(const std::wstring& path) {
   WIN32_FIND_DATAW data{};
-  const HANDLE search =
-      ::FindFirstFileExW(path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(search);
+  const UniqueFind search(
+      ::FindFirstFileExW(path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0));
+  if (!search) return false;
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // What the reparse point at `path` names, read from its own data without following it; nullopt when
 // that cannot be read.
 std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path) {
-  const Handle entry(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!entry.Valid()) return std::nullopt;
+  const UniqueFile entry(
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry) return std::nullopt;
   std::string buffer(kReparseBufferSize, '\0');
   DWORD size = 0;
-  if (!::DeviceIoControl(entry.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(), kReparseBufferSize,
+  if (!::DeviceIoControl(entry.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(), kReparseBufferSize,
                          &size, nullptr))
     return std::nullopt;
   buffer.resize(size);
@@ -166,10 +149,10 @@ bool RefusedByAnotherHandle(const std::wstring& path, DWORD access) {
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return ::GetLastError() == ERROR_ACCESS_DENIED && SearchFindsFile(path);
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
-  const Handle again(::CreateFileW(path.c_str(), access,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  return again.Valid() || ::GetLastError() == ERROR_SHARING_VIOLATION;
+  const UniqueFile again(::CreateFileW(path.c_str(), access,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return static_cast<bool>(again) || ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 // Whether the refusal `error` of `access` to `path` is someone holding the file:
@@ -272,9 +255,9 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     // Opened for writing and shared with nobody, the target refuses exactly where writing it in place
     // would: a folder, a file that another program holds open, a file the user may not write.
     for (;;) {
-      const Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (probe.Valid()) break;
+      const UniqueFile probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (probe) break;
       const DWORD error = ::GetLastError();
       if (!patience.WaitAfter(error, target, GENERIC_WRITE)) ThrowCreateError(path, error);
     }
@@ -299,7 +282,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
       ThrowCreateError(path, error);
     }
   }
-  Handle file(created);  // closed before the temporary file is deleted
+  UniqueFile file(created);  // closed before the temporary file is deleted
 
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -308,11 +291,11 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
       chunk = *faults->disk_space > written ? std::min(chunk, *faults->disk_space - written) : 0;
     DWORD n = 0;
     if (chunk == 0 ||
-        !::WriteFile(file.Get(), bytes.data() + written, static_cast<DWORD>(chunk), &n, nullptr) || n == 0)
+        !::WriteFile(file.get(), bytes.data() + written, static_cast<DWORD>(chunk), &n, nullptr) || n == 0)
       throw launch::StreamWriteError();
     written += n;
   }
-  if (!::FlushFileBuffers(file.Get()) || !file.Close()) throw launch::StreamWriteError();
+  if (!::FlushFileBuffers(file.get()) || !file.Close()) throw launch::StreamWriteError();
 
   if (faults != nullptr && faults->before_replace) faults->before_replace();
   // The move is the only change to the target: until it succeeds the target is whole as before.
@@ -331,14 +314,15 @@ bool FileExists(const std::string& path) { return Exists(ToUtf16(path), true); }
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
   if (!FileExists(path)) return std::nullopt;
-  const Handle file(::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid()) throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(::GetLastError())));
+  const UniqueFile file(::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                      nullptr));
+  if (!file) throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(::GetLastError())));
   std::string bytes;
   char buffer[65536];
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr))
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
       throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(::GetLastError())));
     if (n == 0) break;
     bytes.append(buffer, n);
@@ -357,7 +341,7 @@ std::string SystemErrorText(int code) {
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
       static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  const std::unique_ptr<wchar_t, decltype(&::LocalFree)> owned(text, &::LocalFree);
+  const UniqueLocalMemory owned(text);
   if (n == 0) return "Unknown error " + std::to_string(code);
   std::wstring_view message(text, n);
   while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n')) message.remove_suffix(1);

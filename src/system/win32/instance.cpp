@@ -4,23 +4,14 @@
 // Windows headers before this one.
 #include <sddl.h>
 
-#include <memory>
 #include <vector>
 
+#include "system/win32/handles.h"
 #include "system/win32/utf16.h"
 
 namespace sys {
 
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
-struct LocalFreer {
-  void operator()(void* memory) const { LocalFree(memory); }
-};
 
 // SYSTEM and the administrators: full control; everyone else: wait on it and change its state,
 // which is all that opening an existing one needs.
@@ -30,8 +21,8 @@ constexpr wchar_t kAccessList[] = L"D:(A;;0x001F0001;;;SY)(A;;0x001F0001;;;BA)(A
 constexpr DWORD kNeededRights = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
 // The held locks live until the process ends.
-std::vector<UniqueHandle>& HeldLocks() {
-  static std::vector<UniqueHandle> locks;
+std::vector<UniqueKernelHandle>& HeldLocks() {
+  static std::vector<UniqueKernelHandle> locks;
   return locks;
 }
 
@@ -42,7 +33,7 @@ bool IsFirstInstance(const std::string& name, bool keep_lock) {
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAccessList, SDDL_REVISION_1, &descriptor,
                                                             nullptr))
     descriptor = nullptr;
-  const std::unique_ptr<void, LocalFreer> descriptor_owner(descriptor);
+  const UniqueLocalMemory descriptor_owner(descriptor);
   SECURITY_ATTRIBUTES attributes{};
   attributes.nLength = sizeof attributes;
   attributes.lpSecurityDescriptor = descriptor;
@@ -50,7 +41,7 @@ bool IsFirstInstance(const std::string& name, bool keep_lock) {
 
   const std::wstring full_name = ToUtf16("Global\\" + name);
   SetLastError(ERROR_SUCCESS);
-  UniqueHandle mutex(
+  UniqueKernelHandle mutex(
       CreateMutexExW(&attributes, full_name.c_str(), CREATE_MUTEX_INITIAL_OWNER, kNeededRights));
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) return false;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <thread>
 
+#include "ui/barrier.h"
+
 namespace ui {
 namespace {
 
@@ -15,7 +17,10 @@ std::jthread* pending_fonts = nullptr;
 // pre-routines after the event dispatcher, which asks for the platform first), before the rest of
 // Qt's start. Fontconfig makes its first initialisation safe to race with Qt's own.
 void StartReadingFonts() {
-  if (pending_fonts) *pending_fonts = std::jthread([] { FcInit(); });
+  if (!pending_fonts) return;
+  // Called from inside Qt, which no exception may cross: a thread the system refuses leaves the
+  // fonts to Qt, which reads them itself when it first needs them. FcInit is C and raises nothing.
+  RunCaught([] { *pending_fonts = std::jthread([] { FcInit(); }); });
 }
 
 }  // namespace

@@ -107,9 +107,10 @@ void ControllerInput::Poll() {
 }
 
 void ControllerInput::Take(const std::optional<ControllerReading>& reading, ControllerClock taken_at) {
+  // Readings queued while the window's thread was busy arrive late, and so count for nothing.
   keys_.Deliver(
-      reading, taken_at, [this] { return State(nullptr); }, [this](WindowKey key) { DeliverKey(key); },
-      launch_);
+      reading, taken_at, ControllerNow(), [this] { return State(nullptr); },
+      [this](WindowKey key) { DeliverKey(key); }, launch_);
 }
 
 void ControllerInput::DeliverKey(WindowKey key) {

@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "ui/barrier.h"
+
 namespace ui {
 
 // What the window's side and the reader's thread share; the last of the two to let go frees it.
@@ -40,7 +42,14 @@ void ControllerThread::Want(bool wanted) {
   shared_->wake.notify_one();
   if (started_ || !wanted) return;
   started_ = true;
-  std::thread([shared = shared_] {
+  // A thread the system refuses is a controller never read, as when its library is missing.
+  RunCaught([this] { std::thread(&ControllerThread::ReadUntilEnded, shared_).detach(); });
+}
+
+void ControllerThread::ReadUntilEnded(const std::shared_ptr<Shared>& shared) {
+  // A source or a handoff that raises ends the reading, as a missing controller library does: the
+  // window goes on without a controller.
+  RunCaught([&shared] {
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
       shared->wake.wait(lock, [&] { return shared->wanted || shared->ending; });
@@ -54,10 +63,11 @@ void ControllerThread::Want(bool wanted) {
       if (shared->handoff) shared->handoff(reading, taken_at);
       shared->wake.wait_for(lock, kControllerPollInterval, [&] { return shared->ending; });
     }
-    std::unique_ptr<ControllerSource> source = std::move(shared->source);
-    lock.unlock();
-    source.reset();  // the library ends on the thread that started it
-  }).detach();
+  });
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  std::unique_ptr<ControllerSource> source = std::move(shared->source);
+  lock.unlock();
+  source.reset();  // the library ends on the thread that started it
 }
 
 }  // namespace ui

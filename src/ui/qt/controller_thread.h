@@ -35,11 +35,15 @@ class ControllerThread {
 
   // Whether readings are wanted: while they are, the thread takes one every
   // kControllerPollInterval (at its own pace, whatever the window's thread is doing) and hands it
-  // over. Returns at once. The thread starts the first time readings are wanted.
+  // over. Returns at once. The thread starts the first time readings are wanted. A source or a
+  // handoff that raises (or a thread the system refuses) ends the reading for good, as a missing
+  // controller library does: nothing more is handed over, and the window goes on.
   void Want(bool wanted);
 
  private:
   struct Shared;
+  // The reader thread's body.
+  static void ReadUntilEnded(const std::shared_ptr<Shared>& shared);
   std::shared_ptr<Shared> shared_;
   bool started_ = false;
 };

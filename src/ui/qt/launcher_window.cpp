@@ -140,16 +140,19 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
 }
 
 bool LauncherWindow::event(QEvent* event) {
-  const bool handled = QWidget::event(event);
-  switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::StyleChange:
-      LayOutAgainLater();
-      break;
-    default:
-      break;
-  }
+  bool handled = false;
+  Guarded([&] {
+    handled = QWidget::event(event);
+    switch (event->type()) {
+      case QEvent::FontChange:
+      case QEvent::ApplicationFontChange:
+      case QEvent::StyleChange:
+        LayOutAgainLater();
+        break;
+      default:
+        break;
+    }
+  });
   return handled;
 }
 

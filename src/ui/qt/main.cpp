@@ -1,6 +1,7 @@
 // The Linux launcher. It does not link Qt: the window module beside it is loaded only when a window
 // or a box is needed (at once when the Autostart fast path is built off).
 #include <memory>
+#include <string>
 
 #include "launch/locations.h"
 #include "ui/deferred_toolkit.h"
@@ -11,8 +12,9 @@
 
 int main() {
   ui::SystemHost host;
-  const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
-  const std::unique_ptr<ui::Toolkit> toolkit = ui::MakeProgramToolkit(
-      [&module_path] { return ui::LoadQtModule(module_path); }, VORNA_INSTANT_AUTOSTART);
-  return ui::RunProgram(*toolkit, host);
+  return ui::RunMain(host, [&host] {
+    const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
+    return ui::MakeProgramToolkit([module_path] { return ui::LoadQtModule(module_path); },
+                                  VORNA_INSTANT_AUTOSTART);
+  });
 }

@@ -83,10 +83,12 @@ void QtToolkit::Start() {
   // makes Qt load its image plugins to tell their format), which the window's first frame does not
   // need. The window manager shows the icon as soon as it is set.
   QTimer::singleShot(0, application_.get(), [] {
-    QIcon icon;
-    for (int size : {16, 32, 48, 256})
-      icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    Guarded([] {
+      QIcon icon;
+      for (int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(size), QSize(size, size));
+      QApplication::setWindowIcon(icon);
+    });
   });
 }
 
@@ -136,5 +138,5 @@ void QtToolkit::ShowErrorBox(const std::string& text, const std::string& caption
 }  // namespace ui
 
 void VornaCreateQtToolkit(std::unique_ptr<ui::Toolkit>& toolkit) {
-  toolkit = std::make_unique<ui::QtToolkit>();
+  toolkit = std::make_unique<ui::GuardedToolkit>(std::make_unique<ui::QtToolkit>());
 }

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "system/win32/handles.h"
 #include "system/win32/utf16.h"
 
 namespace ui {
@@ -13,12 +14,12 @@ namespace {
 class SystemAnnotations final : public Annotations {
  public:
   SystemAnnotations() = default;
+  // The service goes before COM ends on this thread, and COM ends before its library is freed.
   ~SystemAnnotations() override {
-    if (services_) services_->Release();
+    services_.reset();
     if (initialized_)
-      if (const auto uninitialize = ModuleFunction<decltype(&::CoUninitialize)>(ole_, "CoUninitialize"))
+      if (const auto uninitialize = ModuleFunction<decltype(&::CoUninitialize)>(ole_.get(), "CoUninitialize"))
         uninitialize();
-    if (ole_) FreeLibrary(ole_);
   }
   SystemAnnotations(const SystemAnnotations&) = delete;
   SystemAnnotations& operator=(const SystemAnnotations&) = delete;
@@ -32,36 +33,36 @@ class SystemAnnotations final : public Annotations {
   void Clear(HWND control) override {
     if (!services_) return;
     MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-    services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
-                              static_cast<int>(std::size(properties)));
+    services_.get()->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
+                                    static_cast<int>(std::size(properties)));
   }
 
  private:
   IAccPropServices* Services() {
-    if (loaded_) return services_;
+    if (loaded_) return services_.get();
     loaded_ = true;
-    ole_ = LoadLibraryW(L"ole32.dll");
-    const auto initialize = ModuleFunction<decltype(&::CoInitializeEx)>(ole_, "CoInitializeEx");
-    const auto create = ModuleFunction<decltype(&::CoCreateInstance)>(ole_, "CoCreateInstance");
+    ole_.reset(LoadLibraryW(L"ole32.dll"));
+    const auto initialize = ModuleFunction<decltype(&::CoInitializeEx)>(ole_.get(), "CoInitializeEx");
+    const auto create = ModuleFunction<decltype(&::CoCreateInstance)>(ole_.get(), "CoCreateInstance");
     if (!initialize || !create) return nullptr;
     initialized_ = SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
     void* services = nullptr;
     if (SUCCEEDED(
             create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices, &services)))
-      services_ = static_cast<IAccPropServices*>(services);
-    return services_;
+      services_.reset(static_cast<IAccPropServices*>(services));
+    return services_.get();
   }
 
   void Set(HWND control, const MSAAPROPID& property, std::string_view text) {
     if (!text.empty())
-      services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
-                                sys::ToUtf16(text).c_str());
+      services_.get()->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property,
+                                      sys::ToUtf16(text).c_str());
   }
 
   bool loaded_ = false;
-  HMODULE ole_ = nullptr;
+  sys::UniqueModule ole_;
   bool initialized_ = false;
-  IAccPropServices* services_ = nullptr;
+  sys::UniqueCom<IAccPropServices> services_;
 };
 
 }  // namespace

@@ -116,9 +116,11 @@ void ControllerInput::Poll() {
   }
   reading_ = true;
   controller_.StartLoading(window_.Handle(), kLoadedMessage);
+  // Read as the timer comes, so delivered as taken: a window that was busy shows as a gap since
+  // the reading before.
+  const ControllerClock now = ControllerNow();
   keys_.Deliver(
-      controller_.Read(), ControllerNow(), [this] { return State(); },
-      [this](WindowKey key) { DeliverKey(key); },
+      controller_.Read(), now, now, [this] { return State(); }, [this](WindowKey key) { DeliverKey(key); },
       [this] { window_.Events().LaunchClicked(); });  // what the button's click does
 }
 

@@ -1,7 +1,7 @@
 // The game controller in the Win32 window: one object owns the timer, the XInput reader (whose
-// library is loaded off the window's thread) and the turning of readings into keys (controller.h),
-// and delivers the keys as the keyboard's: to the window's controls through the dialog manager, or
-// to the launcher's box that is shown.
+// library is loaded off the window's thread, and which the timer reads on it) and the turning of
+// readings into keys (controller.h), and delivers the keys as the keyboard's: to the window's
+// controls through the dialog manager, or to the launcher's box that is shown.
 #pragma once
 
 #include "ui/win32/win32_api.h"
@@ -32,8 +32,8 @@ class ControllerInput {
   void Start();
   // The window's timer.
   void Poll();
-  // kLoadedMessage with its lparam: the loading thread is done.
-  void Loaded(LPARAM lparam) { controller_.Loaded(lparam); }
+  // kLoadedMessage: the loading thread is done.
+  void Loaded() { controller_.Loaded(); }
   // A list's drop-down opens (CBN_DROPDOWN): what it shows now is what B and Start come back to.
   void ListOpening(HWND list);
 

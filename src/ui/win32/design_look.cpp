@@ -35,27 +35,27 @@ bool GetMessageFont(LOGFONTW& font, const decltype(&::SystemParametersInfoForDpi
 // The message font at its 96-DPI height on a screen of `system_dpi`. The system answers for 96 DPI
 // itself where it can (Windows 10 from 1607 on); elsewhere its metrics at its own DPI are scaled
 // back as it scaled them.
-UniqueFont CreateMessageFontAt96Dpi(int system_dpi) {
+sys::UniqueFont CreateMessageFontAt96Dpi(int system_dpi) {
   LOGFONTW font{};
   if (system_dpi > kDesignDpi) {
     const auto for_dpi = ModuleFunction<decltype(&::SystemParametersInfoForDpi)>(
         GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi");
     if (!for_dpi || !GetMessageFont(font, for_dpi)) {
-      if (!GetMessageFont(font)) return nullptr;
+      if (!GetMessageFont(font)) return sys::UniqueFont();
       font.lfHeight = DesignDpiFontHeight(font.lfHeight, system_dpi);
       font.lfWidth = MulDiv(font.lfWidth, kDesignDpi, system_dpi);
     }
   } else if (!GetMessageFont(font)) {
-    return nullptr;
+    return sys::UniqueFont();
   }
-  return UniqueFont(CreateFontIndirectW(&font));
+  return sys::UniqueFont(CreateFontIndirectW(&font));
 }
 
 }  // namespace
 
-UniqueFont CreateMessageFont() {
+sys::UniqueFont CreateMessageFont() {
   LOGFONTW font{};
-  return GetMessageFont(font) ? UniqueFont(CreateFontIndirectW(&font)) : nullptr;
+  return GetMessageFont(font) ? sys::UniqueFont(CreateFontIndirectW(&font)) : sys::UniqueFont();
 }
 
 DesignLook::DesignLook() {

@@ -9,7 +9,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
-#include "ui/win32/handles.h"
+#include "system/win32/handles.h"
 
 namespace ui {
 
@@ -19,7 +19,7 @@ int SystemDpi();
 
 // The font the system uses for message boxes (the non-client metrics' message font) at the
 // system's size: the font of the boxes. Null when the system does not answer; never throws.
-UniqueFont CreateMessageFont();
+sys::UniqueFont CreateMessageFont();
 
 // The look of one window, made before its controls and kept as long as they exist. Never throws
 // (but bad_alloc).
@@ -61,7 +61,7 @@ class DesignLook {
   HTHEME Theme(HWND control);
   void CloseTheme();
 
-  UniqueFont font_;
+  sys::UniqueFont font_;
   bool draws_check_boxes_;
   bool functions_looked_up_ = false;
   ThemeFunctions functions_;

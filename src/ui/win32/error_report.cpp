@@ -66,7 +66,7 @@ constexpr WORD kTextId = 101;
 
 struct OwnBoxState {
   const std::wstring* text;
-  UniqueFont font;
+  sys::UniqueFont font;
 };
 
 // Places the box's parts around the measured text, in pixels, and centres the box on its owner

@@ -1,9 +1,10 @@
 #include "ui/win32/window.h"
 
-#include <exception>
+#include <string>
 
 #include "launch/product.h"
 #include "system/win32/utf16.h"
+#include "ui/barrier.h"
 
 namespace ui {
 namespace {
@@ -58,9 +59,8 @@ Win32Window::Win32Window(HINSTANCE instance, ATOM window_class, const std::wstri
   BuildControls(instance);
 }
 
-// The window goes while every member still exists: its last messages (a deactivation, WM_DESTROY
-// clearing the annotations) reach a whole object.
-Win32Window::~Win32Window() { window_.reset(); }
+// The window goes first, as the last member (window.h).
+Win32Window::~Win32Window() = default;
 
 bool Win32Window::Flag(launch::Setting setting) const {
   return SendMessageW(Control(setting), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -251,13 +251,14 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wparam, 
   }
   // No exception may unwind through the system's frames. The frame's handlers report their own
   // errors, so one that arrives here could not be reported: end as every other path ends.
-  try {
-    return self->OnMessage(message, wparam, lparam);
-  } catch (const std::exception& error) {
-    MessageBoxW(nullptr, sys::ToUtf16(error.what()).c_str(), sys::ToUtf16(launch::kWindowTitle).c_str(),
-                MB_ICONERROR | MB_OK);
-  } catch (...) {
-  }
+  LRESULT result = 0;
+  std::string error;
+  if (RunCaught([&] { result = self->OnMessage(message, wparam, lparam); }, &error)) return result;
+  if (!error.empty())
+    RunCaught([&] {
+      MessageBoxW(nullptr, sys::ToUtf16(error).c_str(), sys::ToUtf16(launch::kWindowTitle).c_str(),
+                  MB_ICONERROR | MB_OK);
+    });
   ExitProcess(0);
 }
 
@@ -301,7 +302,7 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case ControllerInput::kLoadedMessage:
-      controller_.Loaded(lparam);
+      controller_.Loaded();
       return 0;
     case WM_SETFOCUS:  // the window itself got the focus: hand it on to its control
       RestoreFocus();

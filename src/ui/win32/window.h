@@ -7,13 +7,13 @@
 #include <array>
 #include <string>
 
+#include "system/win32/handles.h"
 #include "ui/layout.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
 #include "ui/win32/annotations.h"
 #include "ui/win32/controller_input.h"
 #include "ui/win32/design_look.h"
-#include "ui/win32/handles.h"
 
 namespace ui {
 
@@ -68,11 +68,14 @@ class Win32Window final : public View {
   Annotations& annotations_;
   DesignLook look_;  // declared before the window: it outlives the controls that draw with it
   HWND hwnd_ = nullptr;
-  UniqueWindow window_;
   std::array<HWND, kLayout.size()> controls_{};  // children (and tooltips owned) of the window
   HWND focus_ = nullptr;  // the control that gets the focus back when the window is activated
   bool active_before_disabled_ = false;
   ControllerInput controller_{*this};
+  // Last, so that it goes first, also when the constructor throws: the window's last messages (a
+  // deactivation, WM_DESTROY clearing the annotations, a timer) reach a whole object, and
+  // WM_NCDESTROY detaches the object before any other member goes.
+  sys::UniqueWindow window_;
 };
 
 }  // namespace ui

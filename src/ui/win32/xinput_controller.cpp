@@ -1,7 +1,11 @@
 #include "ui/win32/xinput_controller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <utility>
+
+#include "ui/barrier.h"
 
 namespace ui {
 namespace {
@@ -21,67 +25,82 @@ ControllerReading FromXInput(const XINPUT_GAMEPAD& pad) {
   return reading;
 }
 
-// What the loading thread found: the library and its reading function, or nothing.
-struct LoadedXInput {
-  HMODULE module = nullptr;
+}  // namespace
+
+struct XInputController::Found {
+  sys::UniqueModule module;
   decltype(&::XInputGetState) get_state = nullptr;
+  // Set once the thread has written the two above; the window's thread reads them only after.
+  std::atomic<bool> done{false};
 };
 
-LoadedXInput LoadXInput() {
+namespace {
+
+void LoadXInput(sys::UniqueModule& module, decltype(&::XInputGetState)& get_state) {
   for (const wchar_t* name : {L"xinput1_4.dll", L"xinput9_1_0.dll"}) {
-    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
+    sys::UniqueModule candidate(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!candidate && GetLastError() == ERROR_INVALID_PARAMETER) {
       // Vista and 7 without the update that brought the search flags: the full path in the system
       // folder, which the loader takes as it is.
       wchar_t folder[MAX_PATH];
       const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
       if (length > 0 && length < MAX_PATH)
-        module = LoadLibraryExW((std::wstring(folder, length) + L"\\" + name).c_str(), nullptr, 0);
+        candidate.reset(LoadLibraryExW((std::wstring(folder, length) + L"\\" + name).c_str(), nullptr, 0));
     }
-    const auto get_state = ModuleFunction<decltype(&::XInputGetState)>(module, "XInputGetState");
-    if (get_state) return {module, get_state};
-    if (module) FreeLibrary(module);
+    get_state = ModuleFunction<decltype(&::XInputGetState)>(candidate.get(), "XInputGetState");
+    if (get_state) {
+      module = std::move(candidate);
+      return;
+    }
   }
-  return {};
-}
-
-// Where the loading thread tells its result.
-struct LoadRequest {
-  HWND window;
-  UINT message;
-};
-
-DWORD WINAPI LoadingThread(void* parameter) {
-  const LoadRequest request = *static_cast<LoadRequest*>(parameter);
-  delete static_cast<LoadRequest*>(parameter);
-  auto* loaded = new LoadedXInput(LoadXInput());
-  // A window that is gone takes nothing: the result is given back here.
-  if (!PostMessageW(request.window, request.message, 0, reinterpret_cast<LPARAM>(loaded))) {
-    if (loaded->module) FreeLibrary(loaded->module);
-    delete loaded;
-  }
-  return 0;
 }
 
 }  // namespace
 
+// The thread's one parameter, owned by the thread once it runs.
+struct XInputController::LoadRequest {
+  std::shared_ptr<Found> found;
+  HWND window;
+  UINT message;
+};
+
+DWORD WINAPI XInputController::LoadingThread(void* parameter) {
+  const std::unique_ptr<LoadRequest> request(static_cast<LoadRequest*>(parameter));
+  // What the loading raises finds no XInput, as missing DLLs do; the window goes on without.
+  Found& found = *request->found;
+  if (!RunCaught([&] { LoadXInput(found.module, found.get_state); })) {
+    found.get_state = nullptr;
+    found.module.reset();
+  }
+  found.done.store(true, std::memory_order_release);
+  // Only a wake-up: a window that is gone, or that goes before it takes the message, loses nothing,
+  // and what was found goes with the last owner.
+  PostMessageW(request->window, request->message, 0, 0);
+  return 0;
+}
+
+XInputController::XInputController() = default;
+XInputController::~XInputController() = default;
+
 void XInputController::StartLoading(HWND window, UINT message) {
   if (loading_started_) return;
   loading_started_ = true;
-  auto* request = new LoadRequest{window, message};
-  HANDLE thread = CreateThread(nullptr, 0, LoadingThread, request, 0, nullptr);
-  if (thread)
-    CloseHandle(thread);
-  else
-    delete request;  // no thread, no controller
+  found_ = std::make_shared<Found>();
+  auto request = std::make_unique<LoadRequest>(LoadRequest{found_, window, message});
+  // The thread's handle is not needed: nobody waits for it.
+  const sys::UniqueKernelHandle thread(CreateThread(nullptr, 0, LoadingThread, request.get(), 0, nullptr));
+  if (!thread) {
+    found_.reset();  // no thread, no controller
+    return;
+  }
+  static_cast<void>(request.release());  // the thread's now
 }
 
-void XInputController::Loaded(LPARAM lparam) {
-  auto* loaded = reinterpret_cast<LoadedXInput*>(lparam);
-  if (!loaded) return;
-  library_.reset(loaded->module);
-  get_state_ = loaded->get_state;
-  delete loaded;
+void XInputController::Loaded() {
+  if (!found_ || !found_->done.load(std::memory_order_acquire)) return;
+  library_ = std::move(found_->module);
+  get_state_ = found_->get_state;
+  found_.reset();
 }
 
 std::optional<ControllerReading> XInputController::Read() {

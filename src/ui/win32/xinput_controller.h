@@ -6,10 +6,11 @@
 
 #include <xinput.h>
 
+#include <memory>
 #include <optional>
 
+#include "system/win32/handles.h"
 #include "ui/controller.h"
-#include "ui/win32/handles.h"
 
 namespace ui {
 
@@ -19,15 +20,18 @@ namespace ui {
 // either DLL there is no controller.
 class XInputController {
  public:
-  XInputController() = default;
+  XInputController();
+  // What the loading thread finds after this is gone is freed by that thread.
+  ~XInputController();
   XInputController(const XInputController&) = delete;
   XInputController& operator=(const XInputController&) = delete;
 
   // Starts loading XInput, the first time it is called; returns at once. When the thread is done it
-  // posts `message` to `window`, whose lparam goes to Loaded().
+  // posts `message` to `window`, a wake-up that carries nothing: Loaded() then takes what the thread
+  // found. A loading that raises, or a thread the system refuses, finds no XInput.
   void StartLoading(HWND window, UINT message);
-  // Takes what the loading thread found.
-  void Loaded(LPARAM lparam);
+  // Takes what the loading thread found, once it is done; before, nothing.
+  void Loaded();
 
   // The reading of the first connected controller; nullopt when none is connected or XInput is
   // not (yet) loaded. The controller in use is read at every call; while there is none, the four
@@ -38,8 +42,13 @@ class XInputController {
  private:
   static constexpr unsigned kLookForControllerEvery = 60;
 
+  struct Found;  // what the loading thread leaves here; the last of the two to let go frees it
+  struct LoadRequest;
+  static DWORD WINAPI LoadingThread(void* parameter);
+
+  std::shared_ptr<Found> found_;
   bool loading_started_ = false;
-  UniqueModule library_;
+  sys::UniqueModule library_;
   decltype(&::XInputGetState) get_state_ = nullptr;
   DWORD user_ = XUSER_MAX_COUNT;  // the slot in use; XUSER_MAX_COUNT: none
   unsigned calls_without_controller_ = 0;

@@ -452,6 +452,19 @@ TEST_F(LauncherProcessTest, MissingOrBrokenWindowModuleIsReportedOnStandardError
   }
 }
 
+TEST_F(LauncherProcessTest, AWindowThatCannotBeMadeEndsTheLauncherWithExitCodeZero) {
+  // The module's toolkit raises from its start: no exception may cross into the launcher, whose
+  // own C++ run time would end it with a crash, so the module's boundary ends it and says why.
+  fs::copy_file(VORNA_THROWING_MODULE, dir_ / "libvorna_qt.so");
+  WriteSettings(Ini(false));
+
+  const Ended launcher = Run();
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "stderr.txt"), "launcher: the display refused the window\n");
+  EXPECT_EQ(ReadBytes(Settings()), Ini(false));
+}
+
 TEST_F(LauncherProcessTest, ShiftHeldAtStartSkipsAutostart) {
   if (x_server.Display().empty()) GTEST_SKIP() << "no X server (Xvfb) to hold Shift on";
   AddModule();

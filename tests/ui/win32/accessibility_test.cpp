@@ -6,9 +6,11 @@
 // After windows.h.
 #include <oleacc.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,49 @@ TEST(AccessibleAnnotations, AreGivenWithTheControlsAndClearedBeforeTheControlsAr
   for (const Expected& e : kExpected) expected.push_back({"Clear", control(e.control), "", "", true});
   EXPECT_EQ(calls, expected);
   for (HWND gone : controls) EXPECT_FALSE(IsWindow(gone)) << "the window left a control behind";
+}
+
+// A window whose building fails part way (here the third annotation raises) is destroyed before
+// any of its members: what it annotated is taken back while those controls exist, and no window or
+// control is left behind.
+TEST(AccessibleAnnotations, AWindowWhoseBuildingFailsClearsWhatItAnnotatedAndLeavesNothing) {
+  class FailingAnnotations final : public ui::Annotations {
+   public:
+    explicit FailingAnnotations(std::vector<Call>& calls) : recording_(calls) {}
+    void Annotate(HWND control, std::string_view name, std::string_view description) override {
+      if (++annotated_ == 3) throw std::runtime_error("no annotation service");
+      recording_.Annotate(control, name, description);
+    }
+    void Clear(HWND control) override { recording_.Clear(control); }
+
+   private:
+    RecordingAnnotations recording_;
+    int annotated_ = 0;
+  };
+  std::vector<Call> calls;
+  ui::Win32Toolkit toolkit(GetModuleHandleW(nullptr), SW_HIDE, std::make_unique<FailingAnnotations>(calls));
+  toolkit.Start();
+  NoEvents events;
+  EXPECT_THROW(toolkit.CreateWindow(events), std::runtime_error);
+  EXPECT_TRUE(TopLevelWindows(GetCurrentProcessId(), kWindowClassWide).empty());
+
+  // Two given; each taken back, with the one whose annotation failed, while the controls exist.
+  ASSERT_GE(calls.size(), 2u);
+  std::vector<HWND> annotated;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(calls[i].what, "Annotate");
+    annotated.push_back(calls[i].control);
+  }
+  std::vector<HWND> cleared;
+  for (std::size_t i = 2; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls[i].what, "Clear");
+    EXPECT_TRUE(calls[i].control_exists);
+    EXPECT_FALSE(IsWindow(calls[i].control)) << "the window left a control behind";
+    cleared.push_back(calls[i].control);
+  }
+  for (HWND control : annotated)
+    EXPECT_NE(std::find(cleared.begin(), cleared.end(), control), cleared.end()) << "not taken back";
 }
 
 using AccessibilityTest = LauncherTest;
