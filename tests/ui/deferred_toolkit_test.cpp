@@ -233,7 +233,7 @@ class DeferredProgramTest : public ::testing::Test {
           auto real = std::make_unique<fake::FakeToolkit>(log_);
           real_ = real.get();
           // The user closes the window once it is there.
-          real_->user_actions.push_back([this] {
+          real_->Then([this] {
             if (before_close_) before_close_();
             real_->events->CloseRequested();
           });

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "launch/settings.h"
 #include "support/leftovers.h"
 #include "support/product_names.h"
@@ -187,6 +189,15 @@ class FakeHost : public ui::Host {
 class FakeToolkit : public ui::Toolkit {
  public:
   explicit FakeToolkit(Log& log) : view(log), log_(log) {}
+  FakeToolkit(const FakeToolkit&) = delete;
+  FakeToolkit& operator=(const FakeToolkit&) = delete;
+  // A test whose loop ended before the actions it scripted fails here: the checks it placed in them
+  // did not run. A test that means the loop to end first says where with LoopHasEndedHere.
+  ~FakeToolkit() override {
+    if (ran_ < must_run_)
+      ADD_FAILURE() << must_run_ - ran_ << " scripted user action(s) left unrun: the loop ended after "
+                    << ran_ << " of the " << must_run_ << " the test expects to run";
+  }
 
   void Start() override { log_.push_back("Start"); }
   ui::View& CreateWindow(ui::WindowEvents& window_events) override {
@@ -201,12 +212,26 @@ class FakeToolkit : public ui::Toolkit {
     visible = true;
     log_.push_back("Visible");
   }
+  // What the user does next while the loop runs.
+  void Then(std::function<void()> action) {
+    user_actions_.push_back(std::move(action));
+    ++scripted_;
+    if (!loop_ends_) must_run_ = scripted_;
+  }
+  // The loop must have ended before any action scripted after this: running one fails the test with
+  // `why`, and those actions are the only ones the test may leave unrun.
+  void LoopHasEndedHere(const std::string& why) {
+    loop_ends_ = true;
+    Then([why] { ADD_FAILURE() << why; });
+  }
+
   void Run() override {
     log_.push_back("Run");
     // The user's actions, one after the other, while the loop still runs.
-    while (!quit && !user_actions.empty()) {
-      auto action = std::move(user_actions.front());
-      user_actions.pop_front();
+    while (!quit && !user_actions_.empty()) {
+      auto action = std::move(user_actions_.front());
+      user_actions_.pop_front();
+      ++ran_;  // counted before it runs: an action may end the process (ProcessEnded)
       action();
     }
     log_.push_back("RunEnded");
@@ -241,7 +266,6 @@ class FakeToolkit : public ui::Toolkit {
   ui::WindowEvents* events = nullptr;
   bool visible = false;
   bool quit = false;
-  std::deque<std::function<void()>> user_actions;
   std::deque<ui::ReportAnswer> answers;  // Ok when none is left
   std::function<void()> while_report_open;
   std::function<void()> while_box_open;  // input that reaches the window inside the box's loop
@@ -250,6 +274,11 @@ class FakeToolkit : public ui::Toolkit {
 
  private:
   Log& log_;
+  std::deque<std::function<void()>> user_actions_;
+  std::size_t scripted_ = 0;
+  std::size_t ran_ = 0;       // actions the loop has started
+  std::size_t must_run_ = 0;  // those scripted before the point where the test says the loop ends
+  bool loop_ends_ = false;
 };
 
 }  // namespace fake

@@ -58,7 +58,7 @@ struct Scene {
   int RunLauncher() { return ui::RunProgram(toolkit, host); }
 
   // What the user does while the event loop runs.
-  void Then(std::function<void()> action) { toolkit.user_actions.push_back(std::move(action)); }
+  void Then(std::function<void()> action) { toolkit.Then(std::move(action)); }
   void UserCloses() {
     Then([this] { toolkit.events->CloseRequested(); });
   }
@@ -128,7 +128,7 @@ TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
   folder.PutGame();
   Then([this] { toolkit.view.values.SetText(Setting::Language, "french"); });
   UserLaunches();
-  Then([] { ADD_FAILURE() << "the loop went on after the launch"; });
+  toolkit.LoopHasEndedHere("the loop went on after the launch");
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_LT(At("StartProcess"), At("Close"));
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
 TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
   folder.PutGame();
   Store(WithAutostart());
-  Then([] { ADD_FAILURE() << "the loop waited for input"; });
+  toolkit.LoopHasEndedHere("the loop waited for input");
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_LT(At("Showing"), At("StartProcess"));
@@ -409,7 +409,7 @@ TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
     SCOPED_TRACE(c.handler);
     Scene t;
     c.arrange(t);
-    t.Then([] { ADD_FAILURE() << "the program went on after Abort"; });
+    t.toolkit.LoopHasEndedHere("the program went on after Abort");
     t.toolkit.answers.push_back(ui::ReportAnswer::Abort);
     const std::string before = t.folder.HasSettings() ? t.folder.SettingsBytes() : "";
     EXPECT_THROW(t.RunLauncher(), fake::ProcessEnded);
