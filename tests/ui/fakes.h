@@ -1,15 +1,13 @@
 // A fake view, a fake host and a fake toolkit for the window logic and the program frame. They
 // record what is done to them in one shared log, so a test can check the order of events; the
-// settings file and the game are real files in a temporary launcher folder.
+// settings file and the game are real files in a temporary launcher folder
+// (support/launcher_folder.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "launch/settings.h"
-#include "support/leftovers.h"
+#include "support/launcher_folder.h"
 #include "support/product_names.h"
 #include "ui/host.h"
 #include "ui/toolkit.h"
@@ -28,58 +26,7 @@ namespace fake {
 
 namespace fs = std::filesystem;
 
-inline fs::path Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-inline std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-inline std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A fresh launcher folder "Vorna Games" (blank included) under the temporary folder, removed at the
-// end; the launcher is "launcher.exe" in it.
-class LauncherFolder {
- public:
-  LauncherFolder() {
-    std::random_device random;
-    root_ =
-        fs::temp_directory_path() / ("vorna-ui-test-" + std::to_string(random()) + std::to_string(random()));
-    folder_ = root_ / "Vorna Games";
-    fs::create_directories(folder_);
-    leftover_ = test_support::Leftovers::AddFolder(root_);
-  }
-  LauncherFolder(const LauncherFolder&) = delete;
-  LauncherFolder& operator=(const LauncherFolder&) = delete;
-  ~LauncherFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-    test_support::Leftovers::Remove(leftover_);
-  }
-
-  std::string ExeDir() const { return Utf8(folder_ / ""); }
-  std::string Launcher() const { return Utf8(folder_ / "launcher.exe"); }
-  std::string Game() const { return Utf8(folder_ / test_support::kGame); }
-  fs::path SettingsPath() const { return folder_ / "launcher.ini"; }
-
-  void PutGame() const { std::ofstream(folder_ / test_support::kGame) << "game"; }
-  std::string SettingsBytes() const { return ReadWhole(SettingsPath()); }
-  bool HasSettings() const { return fs::is_regular_file(SettingsPath()); }
-  // Makes every store of the settings file fail: a folder stands at its path.
-  void BlockSettings() const {
-    fs::remove(SettingsPath());
-    fs::create_directory(SettingsPath());
-  }
-  void UnblockSettings() const { fs::remove(SettingsPath()); }
-
- private:
-  fs::path root_;
-  fs::path folder_;
-  test_support::Leftovers::Id leftover_ = 0;
-};
+using test_support::Utf8;
 
 using Log = std::vector<std::string>;
 
@@ -128,7 +75,7 @@ class FakeHost : public ui::Host {
     return !folder.empty();
   }
   bool FileExists(const std::string& path) const override {
-    return claimed_files.count(path) > 0 || fs::is_regular_file(Path(path));
+    return claimed_files.count(path) > 0 || fs::is_regular_file(test_support::FsPath(path));
   }
   bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
                     std::string& error_text) override {

@@ -51,8 +51,8 @@ const std::string kListIndex0Report =
 // A launcher in its folder with a fake toolkit and a fake host.
 struct Scene {
   Scene() : toolkit(log), host(log) {
-    host.command_line = "\"" + folder.Launcher() + "\"";
-    host.executable_path = folder.Launcher();
+    host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
+    host.executable_path = fake::Utf8(folder.Launcher());
   }
 
   int RunLauncher() { return ui::RunProgram(toolkit, host); }
@@ -70,12 +70,12 @@ struct Scene {
     fake::Log ignored;
     fake::FakeView writer(ignored);
     writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
+    ui::WriteSettings(writer, fake::Utf8(folder.Settings()));
   }
   LaunchSettings Stored() {
     fake::Log ignored;
     fake::FakeView reader(ignored);
-    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
+    ui::ReadSettings(reader, fake::Utf8(folder.Settings()));
     return reader.values;
   }
   LaunchSettings WithAutostart(const char* resolution = "1920x1080") {
@@ -92,7 +92,7 @@ struct Scene {
   bool Logged(const std::string& entry) const { return At(entry) < log.size(); }
 
   fake::Log log;
-  fake::LauncherFolder folder;
+  test_support::LauncherFolder folder;
   fake::FakeToolkit toolkit;
   fake::FakeHost host;
 };
@@ -125,7 +125,7 @@ TEST_F(ProgramTest, OpenThenCloseCreatesShowsStoresAndEnds) {
 }
 
 TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { toolkit.view.values.SetText(Setting::Language, "french"); });
   UserLaunches();
   toolkit.LoopHasEndedHere("the loop went on after the launch");
@@ -137,7 +137,7 @@ TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
 }
 
 TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Store(WithAutostart());
   toolkit.LoopHasEndedHere("the loop waited for input");
   EXPECT_EQ(RunLauncher(), 0);
@@ -149,7 +149,7 @@ TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
 }
 
 TEST_F(ProgramTest, AutostartSkippedForThisRunOpensTheWindowAndKeepsAutostart) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Store(WithAutostart());
   host.skip_autostart = true;
   UserCloses();
@@ -175,7 +175,7 @@ TEST_F(ProgramTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
 }
 
 TEST_F(ProgramTest, AutostartWithABadResolutionIsReportedAndTheWindowStaysOpen) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Store(WithAutostart("1920"));
   UserCloses();
   EXPECT_EQ(RunLauncher(), 0);
@@ -186,7 +186,7 @@ TEST_F(ProgramTest, AutostartWithABadResolutionIsReportedAndTheWindowStaysOpen) 
 }
 
 TEST_F(ProgramTest, LaunchWithAnEmptyResolutionIsReportedAndTheWindowStaysOpen) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { toolkit.view.values.SetText(Setting::Resolution, ""); });
   UserLaunches();
   Then([this] {
@@ -201,7 +201,7 @@ TEST_F(ProgramTest, LaunchWithAnEmptyResolutionIsReportedAndTheWindowStaysOpen) 
 }
 
 TEST_F(ProgramTest, AGameThatCannotBeStartedLeavesTheWindowOpenAndNothingStored) {
-  folder.PutGame();
+  folder.PutGameBytes();
   host.start_succeeds = false;
   std::string before;
   Then([&] {
@@ -215,7 +215,8 @@ TEST_F(ProgramTest, AGameThatCannotBeStartedLeavesTheWindowOpenAndNothingStored)
   });
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  EXPECT_EQ(toolkit.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
+  EXPECT_EQ(toolkit.boxes[0].text,
+            "Unable to start \"" + fake::Utf8(folder.Game()) + "\": Exec format error");
   EXPECT_FALSE(toolkit.boxes[0].window_enabled);
   EXPECT_TRUE(toolkit.view.enabled);
   EXPECT_FALSE(toolkit.quit);
@@ -234,14 +235,14 @@ TEST_F(ProgramTest, ACloseWhoseStoreFailsIsAbandonedAndLaterClosesTryAgain) {
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(toolkit.reports.size(), 2u);
   for (const std::string& report : toolkit.reports)
-    EXPECT_EQ(report.rfind("Unable to create file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0), 0u)
+    EXPECT_EQ(report.rfind("Unable to create file \"" + fake::Utf8(folder.Settings()) + "\": ", 0), 0u)
         << report;
   EXPECT_TRUE(toolkit.quit);
   EXPECT_TRUE(folder.HasSettings());
 }
 
 TEST_F(ProgramTest, ALaunchWhoseStoreFailsLeavesTheLauncherOpenBesideTheGame) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { folder.BlockSettings(); });
   UserLaunches();
   Then([this] {
@@ -300,9 +301,9 @@ TEST(OneLaunchOneGame, EveryEventHappensOnceWhateverFollowsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scene t;
-    if (c.game) t.folder.PutGame();
+    if (c.game) t.folder.PutGameBytes();
     t.Store(launch::DesignedDefaults());  // so that only the events store
-    const fs::path settings = t.folder.SettingsPath();
+    const fs::path settings = t.folder.Settings();
     int stores = 0;
     const auto count_store = [&] {
       if (!fs::is_regular_file(settings)) return;
@@ -316,7 +317,7 @@ TEST(OneLaunchOneGame, EveryEventHappensOnceWhateverFollowsIt) {
         for (std::string event; events >> event;) {
           if (event == "launch") t.toolkit.events->LaunchClicked();
           if (event == "close") t.toolkit.events->CloseRequested();
-          if (event == "game") t.folder.PutGame();
+          if (event == "game") t.folder.PutGameBytes();
           if (event == "block") t.folder.BlockSettings();
           if (event == "unblock") t.folder.UnblockSettings();
           count_store();
@@ -386,12 +387,12 @@ TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
       {"FormCreate", [](Scene& t) { t.folder.BlockSettings(); }},
       {"FormShow",
        [](Scene& t) {
-         t.folder.PutGame();
+         t.folder.PutGameBytes();
          t.Store(t.WithAutostart("1920"));
        }},
       {"Button1Click",
        [](Scene& t) {
-         t.folder.PutGame();
+         t.folder.PutGameBytes();
          t.Store(launch::DesignedDefaults());
          t.Then([&t] {
            t.toolkit.view.values.SetFlag(Setting::Windowed, true);
@@ -424,7 +425,7 @@ TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
 }
 
 TEST_F(ProgramTest, AnErrorWhileAReportIsOpenEndsTheProgramWithoutASecondReport) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { toolkit.view.values.SetText(Setting::Resolution, ""); });
   UserLaunches();
   toolkit.while_report_open = [this] {

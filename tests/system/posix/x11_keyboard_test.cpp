@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "system/host_services.h"
 #include "system/support.h"
 
@@ -226,8 +227,8 @@ class SavedVariable {
 TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
   const SavedVariable saved_display("DISPLAY");
   const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
-  const test::TempFolder folder;
-  CountingDisplay display((folder.path() / "X0").string());
+  const test_support::TempFolder folder;
+  CountingDisplay display((folder.FsPath() / "X0").string());
   ASSERT_TRUE(display.Listening());
   struct Case {
     std::optional<std::string> wayland_display;
