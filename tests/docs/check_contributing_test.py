@@ -8,6 +8,8 @@ import sys
 import tempfile
 import unittest
 
+from faults import assert_faults
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CHECK = os.path.join(ROOT, "tools", "check_contributing")
 
@@ -66,11 +68,7 @@ class CheckContributingTest(unittest.TestCase):
         for rows, listings, faults in CASES:
             with self.subTest(rows=rows, listings=listings):
                 result = self.run_check(rows, listings)
-                lines = result.stdout.splitlines()
-                self.assertEqual(result.returncode, 1 if faults else 0, result.stdout + result.stderr)
-                self.assertEqual(len(lines), len(faults), result.stdout)
-                for fault in faults:
-                    self.assertTrue(any(fault in line for line in lines), f"{fault!r} not in {lines}")
+                assert_faults(self, result, faults)
 
     def test_a_file_without_the_table_fails(self):
         result = self.run_check([], {"linux": {}, "win64": {}}, text="# Contributing\n\nNo table.\n")

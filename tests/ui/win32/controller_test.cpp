@@ -173,7 +173,7 @@ class ControllerTest : public LauncherTest {
 };
 
 TEST_F(ControllerTest, TheScriptWalksTheTabOrderTogglesWindowedTakesAResolutionAndLaunches) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   Start();
   Go();
   ExpectTheScriptsLaunch();
@@ -188,7 +188,7 @@ TEST_F(ControllerTest, TheScriptWalksTheTabOrderTogglesWindowedTakesAResolutionA
 // With another window active the launcher reads no controller, so the script waits; once the
 // launcher is active again the same script plays out.
 TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   Start();
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; }));
   ASSERT_TRUE(WaitFor([&] { return fs::exists(script_folder_ / L"polled"); })) << "XInput was never read";
@@ -229,7 +229,7 @@ TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
 // Start with a drop-down open closes it without a change first, as B does, and launches what the
 // window showed before it opened (the arrows had already put the next entry into the field).
 TEST_F(ControllerTest, StartClosesAnOpenListWithoutAChangeThenLaunches) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   PlayScript(
       "wait go\n-\n"
       "down\n-\ndown\n-\ndown\n-\ndown\n-\n"  // ComboBox1
@@ -271,7 +271,7 @@ TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
       "-\n-\n-\n";                           // the window
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    if (row.game) folder_.AddStubGame();
+    if (row.game) folder_.PutGame(StubGameExe());
     WriteBytes(folder_.Settings(), SettingsText(row.settings));
     WriteBytes(script_folder_ / L"controller.log", "");
     fs::remove(script_folder_ / L"go");
@@ -298,7 +298,7 @@ TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
 // A controller pulled out and plugged in again is taken up again; what is held as it comes back
 // counts only once let go.
 TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   PlayScript(controller_script::kReplugScript);
   Start();
   Go();
@@ -314,7 +314,7 @@ TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
 // that finds its game starts it and leaves no trace of a load. (The other tests show that a window
 // run does load it.)
 TEST_F(ControllerTest, AutostartLoadsNoControllerLibrary) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
   WriteBytes(script_folder_ / L"go", "");
   StartProcessOnly();
