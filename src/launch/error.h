@@ -1,8 +1,10 @@
 // The launcher's failures.
 //
-// Every failure of a platform operation that reaches the user is an exception derived from
-// LaunchError. Its what() is the exact message the error report shows, before the report adds its
-// full stop and its two lines about OK and Abort.
+// The failures that the launcher's rules give a message of their own (a list index, the settings
+// file's open, create and write) are exceptions derived from LaunchError. Its what() is the exact
+// message the error report shows, before the report adds its full stop and its two lines about OK
+// and Abort. A window system that cannot make the window (ui::ThrowLastError) raises a plain
+// std::runtime_error naming the call and the error number; it is shown as it is.
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 // Faults injected into a store, for tests of sys::ReplaceFile's failure paths that a real system
-// cannot be made to produce on demand. The launcher never calls this: it stores through
-// ReplaceFile, which injects nothing, and nothing a user types or a file holds leads here.
+// cannot be made to produce on demand, and the store's waiting made visible to them. The launcher
+// never calls this: it stores through ReplaceFile, which injects nothing, and nothing a user types or
+// a file holds leads here.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,9 @@ struct StoreFaults {
   // Runs once the temporary file is written, flushed and closed, right before it replaces the
   // target; an exception from it is a failure at that moment and leaves ReplaceFile.
   std::function<void()> before_replace;
+  // Runs each time the store pauses before it asks again for a file that another program holds
+  // (on Windows; a POSIX store never waits), so that a test sees whether it waited without timing it.
+  std::function<void()> pausing;
 };
 
 // sys::ReplaceFile with `faults` injected; same contract otherwise.

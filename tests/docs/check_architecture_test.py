@@ -6,6 +6,8 @@ import sys
 import tempfile
 import unittest
 
+from faults import assert_faults
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CHECK = os.path.join(ROOT, "tools", "check_architecture")
 
@@ -40,11 +42,7 @@ class CheckArchitectureTest(unittest.TestCase):
         for files, text, faults in CASES:
             with self.subTest(files=files, text=text):
                 result = self.run_check(files, text)
-                lines = result.stdout.splitlines()
-                self.assertEqual(result.returncode, 1 if faults else 0, result.stdout + result.stderr)
-                self.assertEqual(len(lines), len(faults), result.stdout)
-                for fault in faults:
-                    self.assertTrue(any(fault in line for line in lines), f"{fault!r} not in {lines}")
+                assert_faults(self, result, faults)
 
     def test_the_checkout_passes(self):
         result = subprocess.run([CHECK], capture_output=True, text=True)

@@ -6,6 +6,8 @@ import sys
 import tempfile
 import unittest
 
+from faults import assert_faults
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CHECK = os.path.join(ROOT, "tools", "check_readme")
 
@@ -39,11 +41,7 @@ class CheckReadmeTest(unittest.TestCase):
         for markdown, faults in CASES:
             with self.subTest(markdown=markdown):
                 result = self.run_check(markdown)
-                lines = result.stdout.splitlines()
-                self.assertEqual(result.returncode, 1 if faults else 0, result.stdout)
-                self.assertEqual(len(lines), len(faults), result.stdout)
-                for fault in faults:
-                    self.assertTrue(any(fault in line for line in lines), f"{fault!r} not in {lines}")
+                assert_faults(self, result, faults)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@
 // (scripted_interaction.cpp, offscreen): its window waits for the file "go" and then closes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -22,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/leftovers.h"
+#include "support/posix/private_lock_namespace.h"
 #include "support/product_names.h"
 #include "support/temp_folder.h"
 
@@ -46,15 +45,10 @@ int CountLines(const std::string& text, const std::string& prefix) {
   return count;
 }
 
-// The machine-wide lock is an abstract Unix socket: a network namespace of this test's own keeps
-// launchers elsewhere on the machine out of these rounds, and these out of theirs.
+// Launchers elsewhere on the machine stay out of these rounds, and these out of theirs.
 class PrivateLockNamespace : public ::testing::Environment {
  public:
-  void SetUp() override {
-    if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-      std::fprintf(stderr,
-                   "note: no private network namespace; another launcher on the machine can interfere\n");
-  }
+  void SetUp() override { test_support::EnterPrivateLockNamespace(); }
 };
 // GoogleTest owns its environments.
 const auto* const kEnvironment =
@@ -63,10 +57,6 @@ const auto* const kEnvironment =
 class LauncherRaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorna-race-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    leftover_ = test_support::Leftovers::AddFolder(dir_);
     fs::copy_file(VORNA_BUILD_DIR "/launcher", dir_ / "launcher");
     fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so");
     fs::copy_file(VORNA_STUB_GAME, dir_ / test_support::kGame);
@@ -91,8 +81,6 @@ class LauncherRaceTest : public ::testing::Test {
     }
     if (HasFailure())
       std::fprintf(stderr, "--- interaction.log\n%s", ReadBytes(dir_ / "interaction.log").c_str());
-    fs::remove_all(dir_);
-    test_support::Leftovers::Remove(leftover_);
   }
 
   // Starts kLaunchers launchers that all wait on one pipe and go when it closes, so that they
@@ -144,8 +132,8 @@ class LauncherRaceTest : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
-  test_support::Leftovers::Id leftover_ = 0;
+  const test_support::TempFolder folder_;
+  const fs::path dir_ = folder_.FsPath();
   std::vector<std::string> environment_;
   std::vector<pid_t> running_;
   std::vector<int> exit_codes_;

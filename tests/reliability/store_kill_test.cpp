@@ -69,13 +69,6 @@ pid_t StartWriter(const std::string& path) {
 
 class StoreKillTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorna-store-kill-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // The names in the folder other than the settings file.
   std::set<std::string> Others() const {
     std::set<std::string> names;
@@ -85,7 +78,8 @@ class StoreKillTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  const test_support::TempFolder folder_;
+  const fs::path dir_ = folder_.FsPath();
 };
 
 TEST_F(StoreKillTest, KilledStoreLeavesOldOrNewContentAndOneTemporaryFileAtMost) {

@@ -92,19 +92,20 @@ class TempFolder {
     std::random_device random;
     std::ostringstream name;
     name << "vorna-\xC3\xA4-" << std::hex << random() << random();
-    path_ = Utf8(std::filesystem::temp_directory_path() / FsPath(name.str()));
-    std::filesystem::create_directories(FsPath(path_));
-    leftover_ = Leftovers::AddFolder(FsPath(path_));
+    path_ = Utf8(std::filesystem::temp_directory_path() / test_support::FsPath(name.str()));
+    std::filesystem::create_directories(test_support::FsPath(path_));
+    leftover_ = Leftovers::AddFolder(test_support::FsPath(path_));
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder() {
-    RemoveFolder(FsPath(path_));
+    RemoveFolder(test_support::FsPath(path_));
     Leftovers::Remove(leftover_);
   }
 
   // Without a final separator.
   const std::string& Path() const { return path_; }
+  std::filesystem::path FsPath() const { return test_support::FsPath(path_); }
 
   // `relative` (names joined by kSep) inside the folder.
   std::string operator/(std::string_view relative) const { return path_ + kSep + std::string(relative); }

@@ -35,7 +35,7 @@ Self AskSelf(const fs::path& program, const fs::path& out, const std::vector<std
 }
 
 TEST(HostServices, TheCommandLineIsTheRawTextAndThePathTheWholePath) {
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   // The last one is longer than any one read of the command line takes.
   const std::vector<std::string> extra = {"-x",
                                           "",
@@ -44,7 +44,7 @@ TEST(HostServices, TheCommandLineIsTheRawTextAndThePathTheWholePath) {
                                           "back\\",
                                           "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD",
                                           std::string(10000, 'w')};
-  const fs::path out = folder.path() / "self.txt";
+  const fs::path out = folder.FsPath() / "self.txt";
   const Self self = AskSelf(ServiceHelperPath(), out, extra);
   // Windows: the starter wrote exactly this text; POSIX: the argv joined by the same rules.
   std::vector<std::string> argv{Utf8(ServiceHelperPath()), "self", Utf8(out)};
@@ -56,26 +56,26 @@ TEST(HostServices, TheCommandLineIsTheRawTextAndThePathTheWholePath) {
 // Longer than the 255 characters that an old-style path query keeps, short enough for Windows to
 // start a program there at all.
 TEST(HostServices, TheExecutablePathIsNotCutAfter255Characters) {
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   const std::string file_name = Utf8(ServiceHelperPath().filename());
-  const std::size_t padding = 258 - Utf8(folder.path() / "").size() - 1 - file_name.size();
-  const fs::path deep = folder.path() / std::string(padding, 'p');
+  const std::size_t padding = 258 - Utf8(folder.FsPath() / "").size() - 1 - file_name.size();
+  const fs::path deep = folder.FsPath() / std::string(padding, 'p');
   fs::create_directories(deep);
   const fs::path program = deep / file_name;
   fs::copy_file(ServiceHelperPath(), program);
   ASSERT_EQ(Utf8(program).size(), 258u);
-  const Self self = AskSelf(program, folder.path() / "self.txt", {});
+  const Self self = AskSelf(program, folder.FsPath() / "self.txt", {});
   EXPECT_EQ(self.executable_path, Utf8(program));
 }
 
 TEST(HostServices, SetCurrentFolderRefusesEmptyAndMissingFolders) {
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   const fs::path saved = fs::current_path();
   EXPECT_FALSE(sys::SetCurrentFolder(""));
   EXPECT_EQ(fs::current_path(), saved);
-  EXPECT_FALSE(sys::SetCurrentFolder(Utf8(folder.path() / "missing")));
+  EXPECT_FALSE(sys::SetCurrentFolder(Utf8(folder.FsPath() / "missing")));
   EXPECT_EQ(fs::current_path(), saved);
-  const fs::path target = folder.path() / "Hry \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";
+  const fs::path target = folder.FsPath() / "Hry \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";
   fs::create_directory(target);
   EXPECT_TRUE(sys::SetCurrentFolder(Utf8(target / "")));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), target));
@@ -83,13 +83,13 @@ TEST(HostServices, SetCurrentFolderRefusesEmptyAndMissingFolders) {
 }
 
 TEST(HostServices, ExitNowEndsWithCodeZeroAndRunsNoExitRoutine) {
-  const TempFolder folder;
-  const fs::path normal_marker = folder.path() / "normal";
+  const test_support::TempFolder folder;
+  const fs::path normal_marker = folder.FsPath() / "normal";
   Child normal(ServiceHelperPath(), {"exit", Utf8(normal_marker)});
   EXPECT_EQ(normal.Wait(), 3);
   EXPECT_TRUE(fs::exists(normal_marker)) << "control: a normal end runs the exit routine";
 
-  const fs::path now_marker = folder.path() / "now";
+  const fs::path now_marker = folder.FsPath() / "now";
   Child now(ServiceHelperPath(), {"exit-now", Utf8(now_marker)});
   EXPECT_EQ(now.Wait(), 0);
   EXPECT_FALSE(fs::exists(now_marker));
@@ -109,9 +109,9 @@ TEST(HostServices, TakeEnvironmentVariableTellsEmptyFromUnsetAndTakesOnce) {
 // What the launcher takes out of its environment is what a game it starts afterwards does not get;
 // every other variable reaches the game as it was.
 TEST(HostServices, ATakenVariableDoesNotReachAStartedGameAndTheRestDoes) {
-  const TempFolder folder;
-  fs::copy_file(StubGamePath(), folder.path() / test_support::kGame);
-  const std::string game = Utf8(folder.path() / test_support::kGame);
+  const test_support::TempFolder folder;
+  fs::copy_file(StubGamePath(), folder.FsPath() / test_support::kGame);
+  const std::string game = Utf8(folder.FsPath() / test_support::kGame);
   const std::string taken = UniqueName("VORNA_TEST_TAKEN_");
   const std::string kept = UniqueName("VORNA_TEST_KEPT_");
   SetVariable(taken, "1");
@@ -120,7 +120,7 @@ TEST(HostServices, ATakenVariableDoesNotReachAStartedGameAndTheRestDoes) {
 
   std::string error_text;
   ASSERT_TRUE(sys::StartProcess(game, game, sys::kNormalPriorityClass, error_text)) << error_text;
-  const std::optional<std::string> bytes = test_support::WaitForBytes(folder.path() / stub::kReportName);
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder.FsPath() / stub::kReportName);
   SetVariable(kept, std::nullopt);
   ASSERT_TRUE(bytes);
   const stub::Report report = stub::ReadReport(*bytes);

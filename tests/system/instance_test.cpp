@@ -27,10 +27,10 @@ int AskInAnotherProcess(const std::string& name) {
 // `hold NAME READY RELEASE [GAME COMMAND]`: a launcher process that keeps the lock until released.
 class Holder {
  public:
-  Holder(const TempFolder& folder, const std::string& name, const std::string& id,
+  Holder(const test_support::TempFolder& folder, const std::string& name, const std::string& id,
          const std::vector<std::string>& game = {})
-      : ready_(folder.path() / (id + ".ready")),
-        release_(folder.path() / (id + ".release")),
+      : ready_(folder.FsPath() / (id + ".ready")),
+        release_(folder.FsPath() / (id + ".release")),
         child_(ServiceHelperPath(), Arguments(name, game)) {}
 
   // "first" or "second", and " started" when it started a game; empty when it never answered.
@@ -62,7 +62,7 @@ TEST(IsFirstInstance, TheLockIsHeldOnlyWhenKept) {
 }
 
 TEST(IsFirstInstance, ASecondLauncherIsRefusedUntilTheFirstEnds) {
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   const std::string name = UniqueName("VornaTest_");
   Holder first(folder, name, "first");
   ASSERT_EQ(first.State(), "first");
@@ -74,7 +74,7 @@ TEST(IsFirstInstance, ASecondLauncherIsRefusedUntilTheFirstEnds) {
 }
 
 TEST(IsFirstInstance, AKilledFirstLauncherLeavesTheLockFree) {
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   const std::string name = UniqueName("VornaTest_");
   Holder first(folder, name, "first");
   ASSERT_EQ(first.State(), "first");
@@ -85,7 +85,7 @@ TEST(IsFirstInstance, AKilledFirstLauncherLeavesTheLockFree) {
 }
 
 TEST(IsFirstInstance, OfTwentyStartedAtOnceExactlyOneIsFirst) {
-  const TempFolder folder;
+  const test_support::TempFolder folder;
   const std::string name = UniqueName("VornaTest_");
   std::vector<std::unique_ptr<Holder>> holders;
   for (int i = 0; i < 20; ++i) holders.push_back(std::make_unique<Holder>(folder, name, std::to_string(i)));
@@ -107,11 +107,11 @@ TEST(IsFirstInstance, OfTwentyStartedAtOnceExactlyOneIsFirst) {
 // The game that a launcher started runs on after the launcher has ended and does not hold its lock,
 // so the next launcher starts normally while the game runs.
 TEST(IsFirstInstance, TheGameOfAnEndedLauncherNeitherHoldsTheLockNorEndsWithIt) {
-  const TempFolder folder;
-  const fs::path game_folder = folder.path() / "Games";
+  const test_support::TempFolder folder;
+  const fs::path game_folder = folder.FsPath() / "Games";
   fs::create_directory(game_folder);
   fs::copy_file(StubGamePath(), game_folder / test_support::kGame);
-  const fs::path game_release = folder.path() / "game.release";
+  const fs::path game_release = folder.FsPath() / "game.release";
   const std::string game = Utf8(game_folder / test_support::kGame);
   const std::string name = UniqueName("VornaTest_");
 

@@ -8,6 +8,7 @@
 #include "launch/arguments.h"
 #include "launch/command_line.h"
 #include "launch/locations.h"
+#include "support/launcher_folder.h"
 #include "support/product_names.h"
 #include "support/temp_folder.h"
 #include "system/host_services.h"
@@ -18,28 +19,13 @@ namespace {
 using namespace test;
 using Args = std::vector<std::string>;
 
-// A launcher folder with the stub game in it as the game.
-class LauncherFolder {
- public:
-  explicit LauncherFolder(const std::string& name) : folder_(root_.path() / Path(name)) {
-    fs::create_directories(folder_);
-    fs::copy_file(StubGamePath(), folder_ / test_support::kGame);
-  }
+using test_support::LauncherFolder;
 
-  // ExeDir: the folder with its final separator.
-  std::string ExeDir() const { return Utf8(folder_ / ""); }
-  std::string Game() const { return Utf8(folder_ / test_support::kGame); }
-  const fs::path& path() const { return folder_; }
-
-  stub::Report WaitForReport() const {
-    const std::optional<std::string> bytes = test_support::WaitForBytes(folder_ / stub::kReportName);
-    return bytes ? stub::ReadReport(*bytes) : stub::Report{};
-  }
-
- private:
-  TempFolder root_;
-  fs::path folder_;
-};
+// What the stub game in `folder` wrote once it ran.
+stub::Report WaitForReport(const LauncherFolder& folder) {
+  const std::optional<std::string> bytes = test_support::WaitForBytes(folder.GameReport());
+  return bytes ? stub::ReadReport(*bytes) : stub::Report{};
+}
 
 // The launcher makes its folder the current one before it starts the game; the test's own is
 // restored afterwards.
@@ -57,8 +43,9 @@ class CurrentFolder {
 stub::Report Start(const LauncherFolder& folder, const std::string& command) {
   const CurrentFolder current(folder.ExeDir());
   std::string error_text;
-  EXPECT_TRUE(sys::StartProcess(folder.Game(), command, sys::kNormalPriorityClass, error_text)) << error_text;
-  return folder.WaitForReport();
+  EXPECT_TRUE(sys::StartProcess(Utf8(folder.Game()), command, sys::kNormalPriorityClass, error_text))
+      << error_text;
+  return WaitForReport(folder);
 }
 
 // The game's arguments as the game sees them: on POSIX the argv split from the command text, on
@@ -89,6 +76,7 @@ TEST(StartProcess, TheWorkedExamplesArriveExactlyInTheLaunchersFolder) {
     for (const Example& example : kExamples) {
       SCOPED_TRACE(std::string(folder_name) + ": " + example.what);
       const LauncherFolder folder(folder_name);
+      folder.PutGame(StubGamePath());
       const std::string command =
           launch::AssembleCommandLine(folder.ExeDir(), example.run_params, example.cmd_tail);
       const stub::Report report = Start(folder, command);
@@ -96,11 +84,11 @@ TEST(StartProcess, TheWorkedExamplesArriveExactlyInTheLaunchersFolder) {
       if (GameReceivesCommandText()) {
         EXPECT_EQ(report.command_line, command);
       } else {
-        Args expected{folder.Game()};
+        Args expected{Utf8(folder.Game())};
         expected.insert(expected.end(), example.words.begin(), example.words.end());
         EXPECT_EQ(report.argv, expected);
       }
-      EXPECT_TRUE(fs::equivalent(Path(report.cwd), folder.path())) << report.cwd;
+      EXPECT_TRUE(fs::equivalent(Path(report.cwd), folder.Path())) << report.cwd;
     }
   }
 }
@@ -131,12 +119,13 @@ TEST(StartProcess, PassThroughArgumentsReachTheGameUnchanged) {
 
   // No blank in the folder, so that on Windows the C runtime's split finds the unquoted path whole.
   const LauncherFolder folder("Hry\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD");
+  folder.PutGame(StubGamePath());
   const std::string params = " -width 1920 -height 1080 -60fps -language english -vsync";
   const std::string command = launch::AssembleCommandLine(folder.ExeDir(), params, cmd_tail);
   const stub::Report report = Start(folder, command);
   ASSERT_TRUE(report.complete);
-  Args expected{folder.Game(), "-width",    "1920",    "-height", "1080",
-                "-60fps",      "-language", "english", "-vsync"};
+  Args expected{Utf8(folder.Game()), "-width",  "1920",  "-height", "1080", "-60fps",
+                "-language",         "english", "-vsync"};
   expected.insert(expected.end(), adversarial.begin(), adversarial.end());
   EXPECT_EQ(report.argv, expected);
   if (GameReceivesCommandText()) {
@@ -146,15 +135,17 @@ TEST(StartProcess, PassThroughArgumentsReachTheGameUnchanged) {
 
 TEST(StartProcess, TheGameLeadsAProcessGroupOfItsOwn) {
   const LauncherFolder folder("Games");
-  const stub::Report report = Start(folder, folder.Game() + " -x");
+  folder.PutGame(StubGamePath());
+  const stub::Report report = Start(folder, Utf8(folder.Game()) + " -x");
   ASSERT_TRUE(report.complete);
   EXPECT_TRUE(LeadsItsOwnGroup(report));
 
   // Control: a program started the plain way stays in the starter's group.
   const LauncherFolder plain("Plain");
-  Child child(fs::path(plain.path() / test_support::kGame), {"-x"});
+  plain.PutGame(StubGamePath());
+  Child child(plain.Game(), {"-x"});
   EXPECT_EQ(child.Wait(), 0);
-  const stub::Report plain_report = plain.WaitForReport();
+  const stub::Report plain_report = WaitForReport(plain);
   ASSERT_TRUE(plain_report.complete);
   EXPECT_FALSE(LeadsItsOwnGroup(plain_report));
 }
@@ -162,35 +153,38 @@ TEST(StartProcess, TheGameLeadsAProcessGroupOfItsOwn) {
 TEST(StartProcess, TheGameInheritsNoDescriptorOrHandle) {
   const InheritableObject object;
   const LauncherFolder folder("Games");
-  const stub::Report report = Start(folder, folder.Game());
+  folder.PutGame(StubGamePath());
+  const stub::Report report = Start(folder, Utf8(folder.Game()));
   ASSERT_TRUE(report.complete);
   EXPECT_FALSE(object.SeenBy(report));
   for (int fd : report.fds) EXPECT_LE(fd, 2) << "descriptor " << fd << " reached the game";
 
   // Control: the same object reaches a program started the plain way.
   const LauncherFolder plain("Plain");
-  Child child(fs::path(plain.path() / test_support::kGame), {});
+  plain.PutGame(StubGamePath());
+  Child child(plain.Game(), {});
   EXPECT_EQ(child.Wait(), 0);
-  const stub::Report plain_report = plain.WaitForReport();
+  const stub::Report plain_report = WaitForReport(plain);
   ASSERT_TRUE(plain_report.complete);
   EXPECT_TRUE(object.SeenBy(plain_report));
 }
 
 TEST(StartProcess, TheEndedGameLeavesNoZombieBehind) {
   const LauncherFolder folder("Games");
-  const stub::Report report = Start(folder, folder.Game());
+  folder.PutGame(StubGamePath());
+  const stub::Report report = Start(folder, Utf8(folder.Game()));
   ASSERT_TRUE(report.complete);
   EXPECT_TRUE(WaitUntilGone(report.pid));
 }
 
 TEST(StartProcess, AProgramThatCannotBeStartedAnswersFalseWithTheSystemsText) {
-  const TempFolder root;
-  const fs::path text_file = root.path() / test_support::kGame;
+  const test_support::TempFolder root;
+  const fs::path text_file = root.FsPath() / test_support::kGame;
   std::ofstream(text_file) << "not a program\n";
   fs::permissions(text_file, fs::perms::owner_all, fs::perm_options::add);
-  const fs::path folder = root.path() / "folder.exe";
+  const fs::path folder = root.FsPath() / "folder.exe";
   fs::create_directory(folder);
-  for (const fs::path& path : {text_file, folder, root.path() / "missing.exe"}) {
+  for (const fs::path& path : {text_file, folder, root.FsPath() / "missing.exe"}) {
     std::string error_text;
     EXPECT_FALSE(sys::StartProcess(Utf8(path), Utf8(path) + " -x", sys::kNormalPriorityClass, error_text))
         << Utf8(path);

@@ -8,15 +8,6 @@
 
 namespace test {
 
-TempFolder::TempFolder() : path_(fs::temp_directory_path() / UniqueName("vorna-test-")) {
-  fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 std::string UniqueName(const std::string& prefix) {
   static std::mt19937_64 generator{std::random_device{}()};
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();

@@ -1,4 +1,4 @@
-// What the system tests need besides the services under test: temporary folders, starting helper
+// What the system tests need besides the services under test: unique names, starting helper
 // programs the plain way, environment variables, and the platform's view of a started program.
 #pragma once
 
@@ -22,18 +22,7 @@ inline std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder();
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// Temporary folders: test_support::TempFolder (support/temp_folder.h).
 
 // A name that no other test run on this machine uses.
 std::string UniqueName(const std::string& prefix);

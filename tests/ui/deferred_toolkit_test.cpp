@@ -233,21 +233,21 @@ class DeferredProgramTest : public ::testing::Test {
           auto real = std::make_unique<fake::FakeToolkit>(log_);
           real_ = real.get();
           // The user closes the window once it is there.
-          real_->user_actions.push_back([this] {
+          real_->Then([this] {
             if (before_close_) before_close_();
             real_->events->CloseRequested();
           });
           return real;
         }) {
-    host_.command_line = "\"" + folder_.Launcher() + "\"";
-    host_.executable_path = folder_.Launcher();
+    host_.command_line = "\"" + fake::Utf8(folder_.Launcher()) + "\"";
+    host_.executable_path = fake::Utf8(folder_.Launcher());
   }
 
   void StoreAutostart(const char* resolution) {
     fake::Log ignored;
     fake::FakeView writer(ignored);
     writer.values = WithAutostart(resolution);
-    ui::WriteSettings(writer, fake::Utf8(folder_.SettingsPath()));
+    ui::WriteSettings(writer, fake::Utf8(folder_.Settings()));
   }
   static launch::LaunchSettings WithAutostart(const char* resolution) {
     launch::LaunchSettings settings = launch::DesignedDefaults();
@@ -258,7 +258,7 @@ class DeferredProgramTest : public ::testing::Test {
   launch::LaunchSettings Stored() const {
     fake::Log ignored;
     fake::FakeView reader(ignored);
-    ui::ReadSettings(reader, fake::Utf8(folder_.SettingsPath()));
+    ui::ReadSettings(reader, fake::Utf8(folder_.Settings()));
     return reader.values;
   }
   std::size_t At(const std::string& entry) const {
@@ -266,7 +266,7 @@ class DeferredProgramTest : public ::testing::Test {
   }
 
   fake::Log log_;
-  fake::LauncherFolder folder_;
+  test_support::LauncherFolder folder_;
   Host host_;
   fake::FakeToolkit* real_ = nullptr;
   std::function<void()> before_close_;
@@ -274,16 +274,16 @@ class DeferredProgramTest : public ::testing::Test {
 };
 
 TEST_F(DeferredProgramTest, AutostartThatFindsItsGameStartsItAndStoresWithoutAnyToolkit) {
-  folder_.PutGame();
+  folder_.PutGameBytes();
   StoreAutostart("800x600");
   // Gone once the game started, so that only the closing store can bring it back.
-  host_.after_start = [this] { std::filesystem::remove(folder_.SettingsPath()); };
+  host_.after_start = [this] { std::filesystem::remove(folder_.Settings()); };
 
   EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
   EXPECT_EQ(real_, nullptr) << "the toolkit was made";
   EXPECT_EQ(At("made"), log_.size());
   ASSERT_EQ(host_.starts.size(), 1u);
-  EXPECT_EQ(host_.starts[0].path, folder_.Game());
+  EXPECT_EQ(host_.starts[0].path, fake::Utf8(folder_.Game()));
   EXPECT_NE(host_.starts[0].command.find("-width 800 -height 600 "), std::string::npos)
       << host_.starts[0].command;
   EXPECT_EQ(Stored(), WithAutostart("800x600"));
@@ -309,7 +309,7 @@ TEST_F(DeferredProgramTest, AutostartWithTheGameMissingShowsTheBoxThenTheWindowW
 }
 
 TEST_F(DeferredProgramTest, AutostartWithABadResolutionIsReportedThenTheWindowShowsIt) {
-  folder_.PutGame();
+  folder_.PutGameBytes();
   StoreAutostart("1920");
   EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
   ASSERT_NE(real_, nullptr);
@@ -323,7 +323,7 @@ TEST_F(DeferredProgramTest, AutostartWithABadResolutionIsReportedThenTheWindowSh
 }
 
 TEST_F(DeferredProgramTest, AutostartWhoseStoreFailsReportsThenTheWindowStaysBesideTheGame) {
-  folder_.PutGame();
+  folder_.PutGameBytes();
   StoreAutostart("1920x1080");
   host_.after_start = [this] { folder_.BlockSettings(); };
   before_close_ = [this] {
@@ -334,9 +334,8 @@ TEST_F(DeferredProgramTest, AutostartWhoseStoreFailsReportsThenTheWindowStaysBes
   EXPECT_EQ(host_.starts.size(), 1u);
   ASSERT_NE(real_, nullptr);
   ASSERT_EQ(real_->reports.size(), 1u);
-  EXPECT_EQ(
-      real_->reports[0].rfind("Unable to create file \"" + fake::Utf8(folder_.SettingsPath()) + "\": ", 0),
-      0u)
+  EXPECT_EQ(real_->reports[0].rfind("Unable to create file \"" + fake::Utf8(folder_.Settings()) + "\": ", 0),
+            0u)
       << real_->reports[0];
   EXPECT_LT(At("StartProcess"), At("Report"));
   EXPECT_LT(At("Report"), At("CreateWindow"));

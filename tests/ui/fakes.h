@@ -1,22 +1,22 @@
 // A fake view, a fake host and a fake toolkit for the window logic and the program frame. They
 // record what is done to them in one shared log, so a test can check the order of events; the
-// settings file and the game are real files in a temporary launcher folder.
+// settings file and the game are real files in a temporary launcher folder
+// (support/launcher_folder.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "launch/settings.h"
-#include "support/leftovers.h"
+#include "support/launcher_folder.h"
 #include "support/product_names.h"
 #include "ui/host.h"
 #include "ui/toolkit.h"
@@ -26,58 +26,7 @@ namespace fake {
 
 namespace fs = std::filesystem;
 
-inline fs::path Path(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
-inline std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-inline std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A fresh launcher folder "Vorna Games" (blank included) under the temporary folder, removed at the
-// end; the launcher is "launcher.exe" in it.
-class LauncherFolder {
- public:
-  LauncherFolder() {
-    std::random_device random;
-    root_ =
-        fs::temp_directory_path() / ("vorna-ui-test-" + std::to_string(random()) + std::to_string(random()));
-    folder_ = root_ / "Vorna Games";
-    fs::create_directories(folder_);
-    leftover_ = test_support::Leftovers::AddFolder(root_);
-  }
-  LauncherFolder(const LauncherFolder&) = delete;
-  LauncherFolder& operator=(const LauncherFolder&) = delete;
-  ~LauncherFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-    test_support::Leftovers::Remove(leftover_);
-  }
-
-  std::string ExeDir() const { return Utf8(folder_ / ""); }
-  std::string Launcher() const { return Utf8(folder_ / "launcher.exe"); }
-  std::string Game() const { return Utf8(folder_ / test_support::kGame); }
-  fs::path SettingsPath() const { return folder_ / "launcher.ini"; }
-
-  void PutGame() const { std::ofstream(folder_ / test_support::kGame) << "game"; }
-  std::string SettingsBytes() const { return ReadWhole(SettingsPath()); }
-  bool HasSettings() const { return fs::is_regular_file(SettingsPath()); }
-  // Makes every store of the settings file fail: a folder stands at its path.
-  void BlockSettings() const {
-    fs::remove(SettingsPath());
-    fs::create_directory(SettingsPath());
-  }
-  void UnblockSettings() const { fs::remove(SettingsPath()); }
-
- private:
-  fs::path root_;
-  fs::path folder_;
-  test_support::Leftovers::Id leftover_ = 0;
-};
+using test_support::Utf8;
 
 using Log = std::vector<std::string>;
 
@@ -126,7 +75,7 @@ class FakeHost : public ui::Host {
     return !folder.empty();
   }
   bool FileExists(const std::string& path) const override {
-    return claimed_files.count(path) > 0 || fs::is_regular_file(Path(path));
+    return claimed_files.count(path) > 0 || fs::is_regular_file(test_support::FsPath(path));
   }
   bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
                     std::string& error_text) override {
@@ -187,6 +136,15 @@ class FakeHost : public ui::Host {
 class FakeToolkit : public ui::Toolkit {
  public:
   explicit FakeToolkit(Log& log) : view(log), log_(log) {}
+  FakeToolkit(const FakeToolkit&) = delete;
+  FakeToolkit& operator=(const FakeToolkit&) = delete;
+  // A test whose loop ended before the actions it scripted fails here: the checks it placed in them
+  // did not run. A test that means the loop to end first says where with LoopHasEndedHere.
+  ~FakeToolkit() override {
+    if (ran_ < must_run_)
+      ADD_FAILURE() << must_run_ - ran_ << " scripted user action(s) left unrun: the loop ended after "
+                    << ran_ << " of the " << must_run_ << " the test expects to run";
+  }
 
   void Start() override { log_.push_back("Start"); }
   ui::View& CreateWindow(ui::WindowEvents& window_events) override {
@@ -201,12 +159,26 @@ class FakeToolkit : public ui::Toolkit {
     visible = true;
     log_.push_back("Visible");
   }
+  // What the user does next while the loop runs.
+  void Then(std::function<void()> action) {
+    user_actions_.push_back(std::move(action));
+    ++scripted_;
+    if (!loop_ends_) must_run_ = scripted_;
+  }
+  // The loop must have ended before any action scripted after this: running one fails the test with
+  // `why`, and those actions are the only ones the test may leave unrun.
+  void LoopHasEndedHere(const std::string& why) {
+    loop_ends_ = true;
+    Then([why] { ADD_FAILURE() << why; });
+  }
+
   void Run() override {
     log_.push_back("Run");
     // The user's actions, one after the other, while the loop still runs.
-    while (!quit && !user_actions.empty()) {
-      auto action = std::move(user_actions.front());
-      user_actions.pop_front();
+    while (!quit && !user_actions_.empty()) {
+      auto action = std::move(user_actions_.front());
+      user_actions_.pop_front();
+      ++ran_;  // counted before it runs: an action may end the process (ProcessEnded)
       action();
     }
     log_.push_back("RunEnded");
@@ -241,7 +213,6 @@ class FakeToolkit : public ui::Toolkit {
   ui::WindowEvents* events = nullptr;
   bool visible = false;
   bool quit = false;
-  std::deque<std::function<void()>> user_actions;
   std::deque<ui::ReportAnswer> answers;  // Ok when none is left
   std::function<void()> while_report_open;
   std::function<void()> while_box_open;  // input that reaches the window inside the box's loop
@@ -250,6 +221,11 @@ class FakeToolkit : public ui::Toolkit {
 
  private:
   Log& log_;
+  std::deque<std::function<void()>> user_actions_;
+  std::size_t scripted_ = 0;
+  std::size_t ran_ = 0;       // actions the loop has started
+  std::size_t must_run_ = 0;  // those scripted before the point where the test says the loop ends
+  bool loop_ends_ = false;
 };
 
 }  // namespace fake

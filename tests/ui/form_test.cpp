@@ -18,8 +18,8 @@ using launch::Setting;
 class FormTest : public testing::Test {
  protected:
   FormTest() : view(log), host(log), form(view, host) {
-    host.command_line = "\"" + folder.Launcher() + "\"";
-    host.executable_path = folder.Launcher();
+    host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
+    host.executable_path = fake::Utf8(folder.Launcher());
     host.view = &view;
   }
 
@@ -34,7 +34,7 @@ class FormTest : public testing::Test {
       else
         reader.values.SetText(info.setting, "unset");
     }
-    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
+    ui::ReadSettings(reader, fake::Utf8(folder.Settings()));
     return reader.values;
   }
 
@@ -42,7 +42,7 @@ class FormTest : public testing::Test {
     fake::Log ignored;
     fake::FakeView writer(ignored);
     writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
+    ui::WriteSettings(writer, fake::Utf8(folder.Settings()));
   }
 
   bool Logged(const std::string& entry) const {
@@ -50,7 +50,7 @@ class FormTest : public testing::Test {
   }
 
   fake::Log log;
-  fake::LauncherFolder folder;
+  test_support::LauncherFolder folder;
   fake::FakeView view;
   fake::FakeHost host;
   ui::TVornaForm form;
@@ -66,7 +66,7 @@ LaunchSettings Changed() {
 }
 
 TEST_F(FormTest, FirstRunCreatesTheSettingsFileFromTheDefaultsAndLoadsIt) {
-  host.command_line = "\"" + folder.Launcher() + "\" -x \"a b\"";
+  host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\" -x \"a b\"";
   ASSERT_FALSE(folder.HasSettings());
   form.FormCreate();
   EXPECT_EQ(form.CmdTail, "-x \"a b\"");
@@ -94,7 +94,7 @@ TEST_F(FormTest, CreatingTheSettingsFileFailsTheControlsKeepTheDefaults) {
     FAIL() << "no error";
   } catch (const launch::LaunchError& error) {
     EXPECT_EQ(std::string(error.what())
-                  .rfind("Unable to create file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0),
+                  .rfind("Unable to create file \"" + fake::Utf8(folder.Settings()) + "\": ", 0),
               0u)
         << error.what();
   }
@@ -106,14 +106,14 @@ TEST_F(FormTest, CreatingTheSettingsFileFailsTheControlsKeepTheDefaults) {
 }
 
 TEST_F(FormTest, OpeningTheSettingsFileFailsTheControlsKeepTheDefaults) {
-  const fake::UnreadableFile unreadable(folder.SettingsPath());
+  const fake::UnreadableFile unreadable(folder.Settings());
   try {
     form.FormCreate();
     FAIL() << "no error";
   } catch (const launch::LaunchError& error) {
-    EXPECT_EQ(std::string(error.what())
-                  .rfind("Unable to open file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0),
-              0u)
+    EXPECT_EQ(
+        std::string(error.what()).rfind("Unable to open file \"" + fake::Utf8(folder.Settings()) + "\": ", 0),
+        0u)
         << error.what();
   }
   EXPECT_EQ(view.values, launch::DesignedDefaults());
@@ -158,21 +158,21 @@ TEST_F(FormTest, LaunchStartsTheGameWithTheWholeCommandLineAndClosesTheWindow) {
        " -width 800 -height 600 -30fps -language german -no_post",
        " -width 800 -height 600 -30fps -language german -no_post "},
   };
-  folder.PutGame();
+  folder.PutGameBytes();
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.what);
     fake::Log case_log;
     fake::FakeView case_view(case_log);
     fake::FakeHost case_host(case_log);
-    case_host.command_line = "\"" + folder.Launcher() + "\"" + c.tail;
-    case_host.executable_path = folder.Launcher();
+    case_host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"" + c.tail;
+    case_host.executable_path = fake::Utf8(folder.Launcher());
     ui::TVornaForm case_form(case_view, case_host);
     case_form.FormCreate();
     case_view.values = c.settings;
     case_form.Button1Click();
     ASSERT_EQ(case_host.starts.size(), 1u);
-    EXPECT_EQ(case_host.starts[0].path, folder.Game());
-    EXPECT_EQ(case_host.starts[0].command, folder.Game() + c.line_after_game);
+    EXPECT_EQ(case_host.starts[0].path, fake::Utf8(folder.Game()));
+    EXPECT_EQ(case_host.starts[0].command, fake::Utf8(folder.Game()) + c.line_after_game);
     EXPECT_EQ(case_host.starts[0].priority_class, 32u);
     EXPECT_EQ(case_form.RunFlags, c.run_flags);
     EXPECT_EQ(case_form.RunParams, c.run_params);
@@ -201,14 +201,14 @@ TEST_F(FormTest, AMissingGameIsReportedWithTheWindowDisabledAndNothingStored) {
 }
 
 TEST_F(FormTest, AGameThatCannotBeStartedIsReportedAndTheWindowStaysOpen) {
-  folder.PutGame();
+  folder.PutGameBytes();
   form.FormCreate();
   const std::string before = folder.SettingsBytes();
   host.start_succeeds = false;
   form.Button1Click();
   ASSERT_EQ(host.starts.size(), 1u);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
+  EXPECT_EQ(host.boxes[0].text, "Unable to start \"" + fake::Utf8(folder.Game()) + "\": Exec format error");
   EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
   EXPECT_FALSE(host.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
@@ -224,7 +224,7 @@ TEST_F(FormTest, AResolutionThatCannotBeSplitStopsTheLaunchWithPartialTexts) {
   };
   const Case cases[] = {
       {"1920", 1, "1920"}, {"1920X1080", 1, "1920X1080"}, {"", 0, "earlier"}, {" \t ", 0, "earlier"}};
-  folder.PutGame();
+  folder.PutGameBytes();
   form.FormCreate();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resolution);
@@ -252,11 +252,11 @@ TEST_F(FormTest, AResolutionThatCannotBeSplitStopsTheLaunchWithPartialTexts) {
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_EQ(form.RunFlags, " -vsync");
   EXPECT_EQ(host.starts[0].command,
-            folder.Game() + " -width 1024 -height 768 -60fps -language english -vsync ");
+            fake::Utf8(folder.Game()) + " -width 1024 -height 768 -60fps -language english -vsync ");
 }
 
 TEST_F(FormTest, AutostartLaunchesWhenShownUnlessTheHostSaysThisRunSkipsIt) {
-  folder.PutGame();
+  folder.PutGameBytes();
   form.FormCreate();
 
   form.FormShow();
@@ -277,7 +277,7 @@ TEST_F(FormTest, AutostartLaunchesWhenShownUnlessTheHostSaysThisRunSkipsIt) {
   form.FormShow();
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_EQ(host.starts[0].command,
-            folder.Game() + " -width 1920 -height 1080 -60fps -language english -vsync ")
+            fake::Utf8(folder.Game()) + " -width 1920 -height 1080 -60fps -language english -vsync ")
       << "Autostart adds no switch";
   EXPECT_EQ(log.back(), "Close");
 }
@@ -289,7 +289,7 @@ TEST_F(FormTest, AutostartWithABadResolutionOrAMissingGameStartsNothing) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
 
-  folder.PutGame();
+  folder.PutGameBytes();
   view.values.SetText(Setting::Resolution, "1920");
   EXPECT_THROW(form.FormShow(), launch::ListIndexError);
   EXPECT_TRUE(host.starts.empty());

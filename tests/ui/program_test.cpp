@@ -53,14 +53,14 @@ const std::string kListIndex0Report =
 // A launcher in its folder with a fake toolkit and a fake host.
 struct Scene {
   Scene() : toolkit(log), host(log) {
-    host.command_line = "\"" + folder.Launcher() + "\"";
-    host.executable_path = folder.Launcher();
+    host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
+    host.executable_path = fake::Utf8(folder.Launcher());
   }
 
   int RunLauncher() { return ui::RunProgram(toolkit, host); }
 
   // What the user does while the event loop runs.
-  void Then(std::function<void()> action) { toolkit.user_actions.push_back(std::move(action)); }
+  void Then(std::function<void()> action) { toolkit.Then(std::move(action)); }
   void UserCloses() {
     Then([this] { toolkit.events->CloseRequested(); });
   }
@@ -72,12 +72,12 @@ struct Scene {
     fake::Log ignored;
     fake::FakeView writer(ignored);
     writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
+    ui::WriteSettings(writer, fake::Utf8(folder.Settings()));
   }
   LaunchSettings Stored() {
     fake::Log ignored;
     fake::FakeView reader(ignored);
-    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
+    ui::ReadSettings(reader, fake::Utf8(folder.Settings()));
     return reader.values;
   }
   LaunchSettings WithAutostart(const char* resolution = "1920x1080") {
@@ -94,7 +94,7 @@ struct Scene {
   bool Logged(const std::string& entry) const { return At(entry) < log.size(); }
 
   fake::Log log;
-  fake::LauncherFolder folder;
+  test_support::LauncherFolder folder;
   fake::FakeToolkit toolkit;
   fake::FakeHost host;
 };
@@ -127,10 +127,10 @@ TEST_F(ProgramTest, OpenThenCloseCreatesShowsStoresAndEnds) {
 }
 
 TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { toolkit.view.values.SetText(Setting::Language, "french"); });
   UserLaunches();
-  Then([] { ADD_FAILURE() << "the loop went on after the launch"; });
+  toolkit.LoopHasEndedHere("the loop went on after the launch");
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_LT(At("StartProcess"), At("Close"));
@@ -139,9 +139,9 @@ TEST_F(ProgramTest, LaunchStartsTheGameStoresTheSettingsAndEnds) {
 }
 
 TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Store(WithAutostart());
-  Then([] { ADD_FAILURE() << "the loop waited for input"; });
+  toolkit.LoopHasEndedHere("the loop waited for input");
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(host.starts.size(), 1u);
   EXPECT_LT(At("Showing"), At("StartProcess"));
@@ -151,7 +151,7 @@ TEST_F(ProgramTest, AutostartLaunchesAndEndsBeforeTheWindowIsVisible) {
 }
 
 TEST_F(ProgramTest, AutostartSkippedForThisRunOpensTheWindowAndKeepsAutostart) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Store(WithAutostart());
   host.skip_autostart = true;
   UserCloses();
@@ -177,7 +177,7 @@ TEST_F(ProgramTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
 }
 
 TEST_F(ProgramTest, AutostartWithABadResolutionIsReportedAndTheWindowStaysOpen) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Store(WithAutostart("1920"));
   UserCloses();
   EXPECT_EQ(RunLauncher(), 0);
@@ -188,7 +188,7 @@ TEST_F(ProgramTest, AutostartWithABadResolutionIsReportedAndTheWindowStaysOpen) 
 }
 
 TEST_F(ProgramTest, LaunchWithAnEmptyResolutionIsReportedAndTheWindowStaysOpen) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { toolkit.view.values.SetText(Setting::Resolution, ""); });
   UserLaunches();
   Then([this] {
@@ -203,7 +203,7 @@ TEST_F(ProgramTest, LaunchWithAnEmptyResolutionIsReportedAndTheWindowStaysOpen) 
 }
 
 TEST_F(ProgramTest, AGameThatCannotBeStartedLeavesTheWindowOpenAndNothingStored) {
-  folder.PutGame();
+  folder.PutGameBytes();
   host.start_succeeds = false;
   std::string before;
   Then([&] {
@@ -217,7 +217,8 @@ TEST_F(ProgramTest, AGameThatCannotBeStartedLeavesTheWindowOpenAndNothingStored)
   });
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
-  EXPECT_EQ(toolkit.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
+  EXPECT_EQ(toolkit.boxes[0].text,
+            "Unable to start \"" + fake::Utf8(folder.Game()) + "\": Exec format error");
   EXPECT_FALSE(toolkit.boxes[0].window_enabled);
   EXPECT_TRUE(toolkit.view.enabled);
   EXPECT_FALSE(toolkit.quit);
@@ -236,14 +237,14 @@ TEST_F(ProgramTest, ACloseWhoseStoreFailsIsAbandonedAndLaterClosesTryAgain) {
   EXPECT_EQ(RunLauncher(), 0);
   ASSERT_EQ(toolkit.reports.size(), 2u);
   for (const std::string& report : toolkit.reports)
-    EXPECT_EQ(report.rfind("Unable to create file \"" + fake::Utf8(folder.SettingsPath()) + "\": ", 0), 0u)
+    EXPECT_EQ(report.rfind("Unable to create file \"" + fake::Utf8(folder.Settings()) + "\": ", 0), 0u)
         << report;
   EXPECT_TRUE(toolkit.quit);
   EXPECT_TRUE(folder.HasSettings());
 }
 
 TEST_F(ProgramTest, ALaunchWhoseStoreFailsLeavesTheLauncherOpenBesideTheGame) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { folder.BlockSettings(); });
   UserLaunches();
   Then([this] {
@@ -302,9 +303,9 @@ TEST(OneLaunchOneGame, EveryEventHappensOnceWhateverFollowsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scene t;
-    if (c.game) t.folder.PutGame();
+    if (c.game) t.folder.PutGameBytes();
     t.Store(launch::DesignedDefaults());  // so that only the events store
-    const fs::path settings = t.folder.SettingsPath();
+    const fs::path settings = t.folder.Settings();
     int stores = 0;
     const auto count_store = [&] {
       if (!fs::is_regular_file(settings)) return;
@@ -318,7 +319,7 @@ TEST(OneLaunchOneGame, EveryEventHappensOnceWhateverFollowsIt) {
         for (std::string event; events >> event;) {
           if (event == "launch") t.toolkit.events->LaunchClicked();
           if (event == "close") t.toolkit.events->CloseRequested();
-          if (event == "game") t.folder.PutGame();
+          if (event == "game") t.folder.PutGameBytes();
           if (event == "block") t.folder.BlockSettings();
           if (event == "unblock") t.folder.UnblockSettings();
           count_store();
@@ -388,12 +389,12 @@ TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
       {"FormCreate", [](Scene& t) { t.folder.BlockSettings(); }},
       {"FormShow",
        [](Scene& t) {
-         t.folder.PutGame();
+         t.folder.PutGameBytes();
          t.Store(t.WithAutostart("1920"));
        }},
       {"Button1Click",
        [](Scene& t) {
-         t.folder.PutGame();
+         t.folder.PutGameBytes();
          t.Store(launch::DesignedDefaults());
          t.Then([&t] {
            t.toolkit.view.values.SetFlag(Setting::Windowed, true);
@@ -411,7 +412,7 @@ TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
     SCOPED_TRACE(c.handler);
     Scene t;
     c.arrange(t);
-    t.Then([] { ADD_FAILURE() << "the program went on after Abort"; });
+    t.toolkit.LoopHasEndedHere("the program went on after Abort");
     t.toolkit.answers.push_back(ui::ReportAnswer::Abort);
     const std::string before = t.folder.HasSettings() ? t.folder.SettingsBytes() : "";
     EXPECT_THROW(t.RunLauncher(), fake::ProcessEnded);
@@ -426,7 +427,7 @@ TEST_F(ProgramTest, AbortEndsTheProgramAtOnceFromEveryHandler) {
 }
 
 TEST_F(ProgramTest, AnErrorWhileAReportIsOpenEndsTheProgramWithoutASecondReport) {
-  folder.PutGame();
+  folder.PutGameBytes();
   Then([this] { toolkit.view.values.SetText(Setting::Resolution, ""); });
   UserLaunches();
   toolkit.while_report_open = [this] {
@@ -490,18 +491,21 @@ TEST(RunMain, AnErrorThatLeavesTheRunEndsItWithExitCodeZeroAndItsMessage) {
       std::vector<std::string>& shown_;  // outlives the toolkit, which goes with the run
     };
     fake::Log log;
-    fake::LauncherFolder folder;
+    test_support::LauncherFolder folder;
     fake::FakeHost host(log);
-    host.command_line = "\"" + folder.Launcher() + "\"";
-    host.executable_path = folder.Launcher();
+    host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
+    host.executable_path = fake::Utf8(folder.Launcher());
     std::vector<std::string> shown;
 
     testing::internal::CaptureStderr();
     const int exit_code = ui::RunMain(host, [&]() -> std::unique_ptr<ui::Toolkit> {
       if (c.fails_in == FailsIn::MakingTheToolkit) raise();
       auto made = std::make_unique<FailingToolkit>(log, c, raise, shown);
-      // A whole run: the user closes the window.
-      made->user_actions.push_back([made = made.get()] { made->events->CloseRequested(); });
+      // A whole run: the user closes the window. A run that fails first never gets that far.
+      if (c.fails_in == FailsIn::Nothing)
+        made->Then([made = made.get()] { made->events->CloseRequested(); });
+      else
+        made->LoopHasEndedHere("the run went on past its error");
       return made;
     });
     const std::string error_stream = testing::internal::GetCapturedStderr();

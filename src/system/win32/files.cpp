@@ -177,7 +177,8 @@ bool HeldByAnother(DWORD error, const std::wstring& path, DWORD access) {
 // The waiting of one store for the handles of other programs.
 class Patience {
  public:
-  Patience() : deadline_(::GetTickCount64() + kPatienceMs) {}
+  explicit Patience(const StoreFaults* faults)
+      : deadline_(::GetTickCount64() + kPatienceMs), faults_(faults) {}
 
   // After `error` from an operation that needs `access` to `path`: pauses and answers true when the
   // operation is worth trying again; false when the refusal stays or the patience is spent.
@@ -185,6 +186,7 @@ class Patience {
     if (!HeldByAnother(error, path, access)) return false;
     const ULONGLONG now = ::GetTickCount64();
     if (now >= deadline_) return false;
+    if (faults_ != nullptr && faults_->pausing) faults_->pausing();
     ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_, deadline_ - now)));
     pause_ = std::min(pause_ * 2, kLongestPauseMs);
     return true;
@@ -192,6 +194,7 @@ class Patience {
 
  private:
   ULONGLONG deadline_;
+  const StoreFaults* faults_;
   DWORD pause_ = kFirstPauseMs;
 };
 
@@ -245,7 +248,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     target = SymbolicLinkPath(target, *reparse);
   }
 
-  Patience patience;
+  Patience patience(faults);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists) {

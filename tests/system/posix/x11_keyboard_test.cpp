@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "system/host_services.h"
 #include "system/support.h"
 
@@ -228,8 +229,8 @@ class SavedVariable {
 TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
   const SavedVariable saved_display("DISPLAY");
   const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
-  const test::TempFolder folder;
-  CountingDisplay display((folder.path() / "X0").string());
+  const test_support::TempFolder folder;
+  CountingDisplay display((folder.FsPath() / "X0").string());
   ASSERT_TRUE(display.Listening());
   struct Case {
     std::optional<std::string> wayland_display;
@@ -362,9 +363,9 @@ TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
   const SavedVariable saved_display("DISPLAY");
   const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
   const SavedVariable saved_authority("XAUTHORITY");
-  const test::TempFolder folder;
+  const test_support::TempFolder folder;
   test::SetVariable("WAYLAND_DISPLAY", std::nullopt);
-  test::SetVariable("XAUTHORITY", (folder.path() / "no cookies").string());
+  test::SetVariable("XAUTHORITY", (folder.FsPath() / "no cookies").string());
   struct Case {
     KeycodeRange range;
     bool shift_down;
@@ -377,7 +378,7 @@ TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
   for (const Case& c : cases) {
     SCOPED_TRACE("keycodes " + std::to_string(c.range.min) + ".." + std::to_string(c.range.max) +
                  (c.shift_down ? ", Shift down" : ", Shift up"));
-    ScriptedDisplay display((folder.path() / "X0").string(), c.range, c.shift_down);
+    ScriptedDisplay display((folder.FsPath() / "X0").string(), c.range, c.shift_down);
     ASSERT_TRUE(display.Listening());
     test::SetVariable("DISPLAY", display.Name());
     EXPECT_EQ(sys::ShiftHeld(), c.shift_down);

@@ -114,14 +114,15 @@ const Hold kHolds[] = {
 };
 
 // Stores kNew over kOld in `dir` while `scanner` holds the file of `hold` (a temporary file left
-// behind is written first where that is the one held).
+// behind is written first where that is the one held); counts the store's pauses in `pauses`.
 void StoreWhileHeld(const test_support::TempFolder& dir, const Hold& hold, ScannerHold& scanner,
-                    std::optional<std::chrono::milliseconds> time) {
+                    std::optional<std::chrono::milliseconds> time, int& pauses) {
   const std::string ini = dir / "launcher.ini";
   const std::string held = dir / hold.file;
   WriteBytes(ini, kOld);
   if (held != ini && !hold.before_the_move) WriteBytes(held, "left by a store that was killed");
   StoreFaults faults;
+  faults.pausing = [&pauses] { ++pauses; };
   if (hold.before_the_move)
     faults.before_replace = [&] { scanner.Take(held, time); };
   else
@@ -193,12 +194,12 @@ TEST(FilesWin32, AScannersHoldIsWaitedForWithinTheBoundAndReportedPastIt) {
       ScannerHold scanner;
       const std::optional<std::chrono::milliseconds> time =
           past_the_bound ? std::nullopt : std::optional(std::chrono::milliseconds(300));
-      const auto start = std::chrono::steady_clock::now();
-      const std::string error = ErrorOf([&] { StoreWhileHeld(dir, hold, scanner, time); });
+      int pauses = 0;
+      const std::string error = ErrorOf([&] { StoreWhileHeld(dir, hold, scanner, time, pauses); });
+      EXPECT_GT(pauses, 0) << "the store did not wait for the holder";
       if (past_the_bound) {
         EXPECT_EQ(error,
                   "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(hold.error)));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the store gave up";
         EXPECT_EQ(ReadBytes(ini), kOld);
         scanner.LetGo();
         ReplaceFile(ini, kNew);
@@ -248,16 +249,19 @@ TEST(FilesWin32, RefusalsThatWaitingCannotChangeAnswerAtOnce) {
     WriteBytes(ini, kOld);
     c.make(dir);
     const Names before = test_support::FolderNames(dir.Path());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ErrorOf([&] { ReplaceFile(ini, kNew); }),
+    int pauses = 0;
+    StoreFaults faults;
+    faults.pausing = [&pauses] { ++pauses; };
+    EXPECT_EQ(ErrorOf([&] { ReplaceFileWithFaults(ini, kNew, faults); }),
               "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(c.error)));
-    // Well under the 2 s that a held file is waited for.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(pauses, 0) << "the store waited for a refusal that stays";
     EXPECT_EQ(test_support::FolderNames(dir.Path()), before);
     for (const std::string& name : before)
       if (!std::filesystem::is_directory(test_support::FsPath(dir / name)))
         test_support::SetReadOnly(dir / name, false);
-    if (!std::filesystem::is_directory(test_support::FsPath(ini))) EXPECT_EQ(ReadBytes(ini), kOld);
+    if (!std::filesystem::is_directory(test_support::FsPath(ini))) {
+      EXPECT_EQ(ReadBytes(ini), kOld);
+    }
   }
 }
 

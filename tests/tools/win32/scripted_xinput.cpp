@@ -5,7 +5,7 @@
 // VORNA_XINPUT_FOLDER holds "controller.script" and receives "controller.log": "attach" when a process loads
 // the DLL, and for each line read "reading<TAB>N<TAB>FOCUS<TAB>LINE", FOCUS being the control identifier of
 // the window's child that had the keyboard focus (or held the window that had it) in the reading thread when
-// the line was read.
+// the line was read. At the first call the DLL creates "polled" there: the launcher reads the controller.
 #include <windows.h>
 #include <xinput.h>
 
@@ -99,6 +99,11 @@ XINPUT_GAMEPAD Pad(const ui::ControllerReading& reading) {
 }  // namespace
 
 extern "C" __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD user, XINPUT_STATE* state) {
+  [[maybe_unused]] static const bool polled = [] {
+    const std::wstring folder = Folder();
+    if (!folder.empty()) std::ofstream(std::filesystem::path(folder + L"polled"));
+    return true;
+  }();
   if (user != 0) return ERROR_DEVICE_NOT_CONNECTED;
   *state = XINPUT_STATE{};
   state->dwPacketNumber = ++packet;

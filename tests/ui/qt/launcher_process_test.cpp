@@ -4,7 +4,6 @@
 // report and the log of what the window showed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -36,7 +35,7 @@
 #include "ui/qt/processes.h"
 #include "ui/random_input.h"
 
-#include "support/leftovers.h"
+#include "support/posix/private_lock_namespace.h"
 #include "support/product_names.h"
 #include "support/temp_folder.h"
 
@@ -80,10 +79,8 @@ XServer x_server;
 class PrivateLockNamespace : public ::testing::Environment {
  public:
   void SetUp() override {
-    x_server.Start();
-    if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-      std::fprintf(stderr,
-                   "note: no private network namespace; another launcher on the machine can interfere\n");
+    x_server.Start();  // before: it listens in the machine's namespace
+    test_support::EnterPrivateLockNamespace();
   }
   void TearDown() override { x_server.End(); }
 };
@@ -93,20 +90,12 @@ const auto* const kEnvironment =
 
 class LauncherProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vorna-process-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    leftover_ = test_support::Leftovers::AddFolder(dir_);
-    fs::copy_file(VORNA_BUILD_DIR "/launcher", dir_ / "launcher");
-  }
+  void SetUp() override { fs::copy_file(VORNA_BUILD_DIR "/launcher", dir_ / "launcher"); }
   void TearDown() override {
     if (HasFailure()) {
       std::fprintf(stderr, "--- interaction.log\n%s--- stderr\n%s",
                    ReadBytes(dir_ / "interaction.log").c_str(), ReadBytes(dir_ / "stderr.txt").c_str());
     }
-    fs::remove_all(dir_);
-    test_support::Leftovers::Remove(leftover_);
   }
 
   void AddModule() { fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so"); }
@@ -202,8 +191,8 @@ class LauncherProcessTest : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir_;
-  test_support::Leftovers::Id leftover_ = 0;
+  const test_support::TempFolder folder_;
+  const fs::path dir_ = folder_.FsPath();
 };
 
 const std::string kReportLine = "box\tcritical\t" + kTitle +

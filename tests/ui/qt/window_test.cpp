@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -859,12 +860,14 @@ TEST(QtScalingTest, TheDesktopsScaleIsFollowedAndTheEnvironmentKept) {
 }
 
 // The controller read from a feed of script lines (controller_script.h) instead of SDL: one line a
-// reading, at rest once the lines are played. Each reading may take `block` first, as a controller
-// library that probes its devices for long does.
+// reading, at rest once the lines are played. While the feed is held, a reading waits until it is let
+// go, as a controller library that probes its devices for long does.
 struct ControllerFeed {
   std::mutex mutex;
+  std::condition_variable let_go;
   std::deque<std::string> lines;
-  std::chrono::milliseconds block{0};
+  bool held = false;
+  int readings_held = 0;
   std::atomic<int> reads{0};
 
   void Play(std::initializer_list<const char*> played) {
@@ -875,6 +878,22 @@ struct ControllerFeed {
     const std::lock_guard<std::mutex> lock(mutex);
     return lines.empty();
   }
+  void Hold() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    held = true;
+  }
+  void LetGo() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      held = false;
+    }
+    let_go.notify_all();
+  }
+  // Whether a reading is waiting in the hold now.
+  bool ReadingHeld() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return readings_held > 0;
+  }
 };
 
 class FeedSource final : public ui::ControllerSource {
@@ -882,10 +901,12 @@ class FeedSource final : public ui::ControllerSource {
   explicit FeedSource(std::shared_ptr<ControllerFeed> feed) : feed_(std::move(feed)) {}
   std::optional<ui::ControllerReading> Read() override {
     ++feed_->reads;
-    std::this_thread::sleep_for(feed_->block);
     std::string line = "-";
     {
-      const std::lock_guard<std::mutex> lock(feed_->mutex);
+      std::unique_lock<std::mutex> lock(feed_->mutex);
+      ++feed_->readings_held;
+      feed_->let_go.wait(lock, [this] { return !feed_->held; });
+      --feed_->readings_held;
       if (!feed_->lines.empty()) {
         line = feed_->lines.front();
         feed_->lines.pop_front();
@@ -905,6 +926,7 @@ class QtControllerTest : public QtWindowTest {
     QtWindowTest::SetUp();
   }
   void TearDown() override {
+    feed_->LetGo();
     toolkit_.reset();
     ui::SetControllerSourceMaker(nullptr);
   }
@@ -996,21 +1018,48 @@ TEST_F(QtControllerTest, TheBoxesAreAnsweredWithAAndB) {
   EXPECT_EQ(events_.log, std::vector<std::string>{"Showing"});  // nothing reached the window
 }
 
-// A controller that takes 2 s for every reading (as SDL's start can on some machines) never holds
-// the window up: it answers the keyboard and repaints meanwhile. The longest wait between two
-// answered keys and between two paints is measured while the reader blocks.
+// A controller whose reading does not return (SDL's start can take seconds on some machines) never
+// holds the window up: while a reading is held, the window answers the keyboard and repaints. What
+// is counted happens while the reading is held, so no time enters the check; the limits are reached
+// only by a window that is held up.
 TEST_F(QtControllerTest, AReaderThatBlocksDoesNotHoldTheWindowUp) {
-  feed_->block = std::chrono::milliseconds(2000);
+  feed_->Hold();
+  // A window that waits for the reading answers nothing until it is let go: then it is let go
+  // here, so that the test fails instead of hanging.
+  struct Watchdog {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> let_go{false};
+    std::thread thread;
+    void Finish() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+      }
+      done.notify_one();
+      if (thread.joinable()) thread.join();
+    }
+    ~Watchdog() { Finish(); }
+  } watchdog;
+  watchdog.thread = std::thread([&watchdog, feed = feed_] {
+    std::unique_lock<std::mutex> lock(watchdog.mutex);
+    if (watchdog.done.wait_for(lock, std::chrono::seconds(20), [&] { return watchdog.finished; })) return;
+    watchdog.let_go = true;
+    feed->LetGo();
+  });
   ShowAndActivate();
   auto* check_box = Control<QCheckBox>("CheckBox1");
   check_box->setFocus(Qt::TabFocusReason);
-  std::vector<std::chrono::steady_clock::time_point> answers, paints;
-  QObject::connect(check_box, &QCheckBox::toggled,
-                   [&] { answers.push_back(std::chrono::steady_clock::now()); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feed_->ReadingHeld(); }, 5000))
+      << (watchdog.let_go ? "the window waited for the reading" : "the controller was never read");
+  int answers = 0;
+  int paints = 0;
+  QObject::connect(check_box, &QCheckBox::toggled, [&] { ++answers; });
   struct PaintWatch : QObject {
-    std::vector<std::chrono::steady_clock::time_point>* paints;
+    int* paints;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) paints->push_back(std::chrono::steady_clock::now());
+      if (event->type() == QEvent::Paint) ++*paints;
       return false;
     }
   } watch;
@@ -1021,25 +1070,14 @@ TEST_F(QtControllerTest, AReaderThatBlocksDoesNotHoldTheWindowUp) {
     if (QApplication::focusWidget() == check_box) QTest::keyClick(check_box, Qt::Key_Space);
   });
   typist.start(10);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return feed_->reads >= 1; }, 2000)) << "the controller was never read";
-  QTest::qWait(3000);
+  const bool answered = QTest::qWaitFor([&] { return answers >= 10 && paints >= 10; }, 30000);
   typist.stop();
-  ASSERT_GE(feed_->reads, 1);
-  const auto longest = [](const std::vector<std::chrono::steady_clock::time_point>& times) {
-    std::chrono::milliseconds gap{0};
-    for (std::size_t i = 1; i < times.size(); ++i)
-      gap = std::max(gap, std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]));
-    return gap;
-  };
-  std::printf(
-      "longest wait while the reader blocks: %lld ms between answered keys (%zu), %lld ms between "
-      "paints (%zu)\n",
-      static_cast<long long>(longest(answers).count()), answers.size(),
-      static_cast<long long>(longest(paints).count()), paints.size());
-  ASSERT_GE(answers.size(), 10u);
-  ASSERT_GE(paints.size(), 10u);
-  EXPECT_LT(longest(answers), std::chrono::milliseconds(1000));
-  EXPECT_LT(longest(paints), std::chrono::milliseconds(1000));
+  watchdog.Finish();
+  EXPECT_FALSE(watchdog.let_go) << "the window waited for the reading";
+  EXPECT_TRUE(feed_->ReadingHeld()) << "the reading ended before the window had answered";
+  feed_->LetGo();
+  EXPECT_TRUE(answered) << "while the reading was held: " << answers << " keys answered, " << paints
+                        << " paints";
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(AutostartTest, TheWatchHearsTheWindowOfARunWithoutAutostart) {
 }
 
 TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAndStores) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   // Hand-edited: LF line ends and a flag value that reads as checked; the store rewrites both, so
   // the file shows that the settings were stored.
   WriteBytes(folder_.Settings(),
@@ -240,7 +240,7 @@ TEST_F(AutostartTest, AutostartThatFindsItsGameMakesNoWindowAtAllStartsTheGameAn
 // A scanner that holds the settings files for half a second whenever they change: the store waits
 // for it, so the run shows no box and ends by itself with everything stored.
 TEST_F(AutostartTest, AutostartBesideAScannerStartsTheGameAndStoresWithoutABox) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   std::string settings = SettingsText({"Autostart=1", "FPS=30fps"});
   std::erase(settings, '\r');  // LF line ends, which the store rewrites: the file shows it was stored
   WriteBytes(folder_.Settings(), settings);
@@ -290,7 +290,7 @@ TEST_F(AutostartTest, AutostartWithTheGameMissingShowsTheBoxBeforeAnyWindowThenT
 }
 
 TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "Resolution=1920"}));
   StartWatched();
   HWND report = WaitForVisible(L"#32770");
@@ -318,7 +318,7 @@ TEST_F(AutostartTest, AutostartWithABadResolutionReportsThenShowsTheWindow) {
 // VORNA_SHOW_LAUNCHER=1 skips Autostart for one run where Shift cannot be asked (wine, Proton) as
 // well as where it can; the game does not get the variable, and gets the rest of the environment.
 TEST_F(AutostartTest, ShowLauncherVariableOpensTheWindowAndDoesNotReachTheGame) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   const std::string settings = SettingsText({"Autostart=1"});
   WriteBytes(folder_.Settings(), settings);
   {
@@ -345,7 +345,7 @@ TEST_F(AutostartTest, ShowLauncherVariableOpensTheWindowAndDoesNotReachTheGame) 
 
 // Any other value, an empty one included, asks for nothing: Autostart runs and makes no window.
 TEST_F(AutostartTest, ShowLauncherVariableOtherThanOneLeavesAutostartAsItIs) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   for (const wchar_t* value : {L"0", L""}) {
     SCOPED_TRACE(Utf8(std::wstring(L"VORNA_SHOW_LAUNCHER=\"") + value + L"\""));
     std::filesystem::remove(folder_.GameReport());

@@ -2,19 +2,18 @@
 // system's xinput1_4.dll of the test prefix (with a native override, so the shipping launcher loads
 // it exactly as it would the system's) plays tests/ui/controller_script.h against the real window.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launch/product.h"
 #include "support/temp_folder.h"
 #include "tools/stub_report.h"
 #include "ui/controller_script.h"
+#include "ui/win32/controller_input.h"
 #include "ui/win32/launcher_fixture.h"
 
 namespace driver {
@@ -136,6 +135,15 @@ class ControllerTest : public LauncherTest {
         });
   }
 
+  // How many readings `script` gives (its waits are none).
+  static std::size_t ScriptReadings(std::string_view script) {
+    std::size_t readings = 0;
+    std::istringstream lines{std::string(script)};
+    for (std::string line; std::getline(lines, line);)
+      readings += !line.empty() && line.rfind("wait ", 0) != 0;
+    return readings;
+  }
+
   bool ReadingsTaken() const {
     const std::vector<std::string> lines = LogLines();
     return std::any_of(lines.begin(), lines.end(),
@@ -165,7 +173,7 @@ class ControllerTest : public LauncherTest {
 };
 
 TEST_F(ControllerTest, TheScriptWalksTheTabOrderTogglesWindowedTakesAResolutionAndLaunches) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   Start();
   Go();
   ExpectTheScriptsLaunch();
@@ -180,9 +188,10 @@ TEST_F(ControllerTest, TheScriptWalksTheTabOrderTogglesWindowedTakesAResolutionA
 // With another window active the launcher reads no controller, so the script waits; once the
 // launcher is active again the same script plays out.
 TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   Start();
   ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window_; }));
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(script_folder_ / L"polled"); })) << "XInput was never read";
   HWND other = CreateWindowExW(0, L"Static", L"another window", WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 200,
                                100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(other, nullptr);
@@ -195,8 +204,17 @@ TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
   })) << "the other window did not become active";
 
   Go();
-  // Long enough for the whole script at the launcher's reading rate, many times over.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The window's poll, as its timer gives it, four times for every reading of the script, then
+  // the pushed look of a check box, which the window takes after them (posted messages come in
+  // order): once the box looks pushed, the window has polled that often while inactive.
+  const std::size_t polls = 4 * ScriptReadings(controller_script::kScript);
+  for (std::size_t i = 0; i < polls; ++i)
+    ASSERT_TRUE(PostMessageW(window_, WM_TIMER, ui::ControllerInput::kTimer, 0));
+  HWND marker = Control("CheckBox5");
+  ASSERT_TRUE(PostMessageW(marker, BM_SETSTATE, TRUE, 0));
+  ASSERT_TRUE(WaitFor([&] { return (SendMessageW(marker, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }))
+      << "the window did not take its messages";
+  SendMessageW(marker, BM_SETSTATE, FALSE, 0);
   EXPECT_FALSE(ReadingsTaken()) << "the controller was read while another window was active";
   EXPECT_EQ(SendMessageW(Control("CheckBox1"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(Text(Control("ComboBox1")), L"1920x1080");
@@ -211,7 +229,7 @@ TEST_F(ControllerTest, WithAnotherWindowActiveTheScriptChangesNothing) {
 // Start with a drop-down open closes it without a change first, as B does, and launches what the
 // window showed before it opened (the arrows had already put the next entry into the field).
 TEST_F(ControllerTest, StartClosesAnOpenListWithoutAChangeThenLaunches) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   PlayScript(
       "wait go\n-\n"
       "down\n-\ndown\n-\ndown\n-\ndown\n-\n"  // ComboBox1
@@ -253,7 +271,7 @@ TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
       "-\n-\n-\n";                           // the window
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    if (row.game) folder_.AddStubGame();
+    if (row.game) folder_.PutGame(StubGameExe());
     WriteBytes(folder_.Settings(), SettingsText(row.settings));
     WriteBytes(script_folder_ / L"controller.log", "");
     fs::remove(script_folder_ / L"go");
@@ -280,7 +298,7 @@ TEST_F(ControllerTest, TheBoxesAreAnsweredWithAAndB) {
 // A controller pulled out and plugged in again is taken up again; what is held as it comes back
 // counts only once let go.
 TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   PlayScript(controller_script::kReplugScript);
   Start();
   Go();
@@ -296,7 +314,7 @@ TEST_F(ControllerTest, AControllerPulledOutAndPluggedInAgainIsTakenUpAgain) {
 // that finds its game starts it and leaves no trace of a load. (The other tests show that a window
 // run does load it.)
 TEST_F(ControllerTest, AutostartLoadsNoControllerLibrary) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
   WriteBytes(script_folder_ / L"go", "");
   StartProcessOnly();

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "launch/product.h"
@@ -113,28 +111,6 @@ std::string SettingsText(const std::vector<std::string>& changed) {
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
-
-LauncherFolder::LauncherFolder(const fs::path& launcher) {
-  std::random_device random;
-  std::wostringstream name;
-  name << L"vorna-\u00e4-" << std::hex << random() << random();
-  root_ = fs::temp_directory_path() / name.str();
-  folder_ = root_ / L"launcher folder";
-  fs::create_directories(folder_);
-  fs::copy_file(launcher, Launcher());
-}
-
-LauncherFolder::~LauncherFolder() {
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root_, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error))
-    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
-  fs::remove_all(root_, error);
-}
-
-void LauncherFolder::AddStubGame() const { fs::copy_file(StubGameExe(), folder_ / kGameWide); }
-
-void LauncherFolder::AddGameBytes(std::string_view bytes) const { WriteBytes(folder_ / kGameWide, bytes); }
 
 Process::Process(const fs::path& program, std::wstring_view arguments, const fs::path& start_folder,
                  bool suspended) {

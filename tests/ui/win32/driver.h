@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/launcher_folder.h"
 #include "support/product_names.h"
 
 namespace driver {
@@ -60,28 +61,9 @@ void WriteBytes(const fs::path& path, std::string_view bytes);
 // The settings file as a first run writes it, with the given lines changed ("Key=value").
 std::string SettingsText(const std::vector<std::string>& changed = {});
 
-// A launcher folder: a fresh folder (with a blank and a non-ASCII letter in its path) holding a copy
-// of `launcher` as launcher.exe and, when asked, the game; removed with its content at the end.
-class LauncherFolder {
- public:
-  explicit LauncherFolder(const fs::path& launcher = LauncherExe());
-  LauncherFolder(const LauncherFolder&) = delete;
-  LauncherFolder& operator=(const LauncherFolder&) = delete;
-  ~LauncherFolder();
-
-  const fs::path& Path() const { return folder_; }
-  // The folder's own parent, a place to start the launcher from that is not its folder.
-  const fs::path& Outside() const { return root_; }
-  fs::path Launcher() const { return folder_ / L"launcher.exe"; }
-  fs::path Settings() const { return folder_ / L"launcher.ini"; }
-  fs::path GameReport() const { return folder_ / L"stub_game.txt"; }
-  void AddStubGame() const;
-  void AddGameBytes(std::string_view bytes) const;
-
- private:
-  fs::path root_;
-  fs::path folder_;
-};
+// The launcher's folder of a test: support/launcher_folder.h, with a copy of the launcher under
+// test put in by the fixture.
+using test_support::LauncherFolder;
 
 // A started launcher process; ended by force at the end if it still runs.
 class Process {

@@ -83,14 +83,14 @@ TEST_F(FocusTest, TheFocusedControlKeepsTheFocusAndTheWindowIsActiveAgain) {
          LaunchWithoutMovingTheFocus();
          AnswerBox(kGameMissingWide, L"OK");
        }},
-      {"start-failure box", [this] { folder_.AddGameBytes("this is no program\r\n"); },
+      {"start-failure box", [this] { folder_.PutGameBytes("this is no program\r\n"); },
        [this] {
          LaunchWithoutMovingTheFocus();
          AnswerBox(L"Unable to start", L"OK");
        }},
       {"error report", [this] { WriteBytes(folder_.Settings(), SettingsText({"Resolution=1920"})); },
        [this] {
-         folder_.AddStubGame();
+         folder_.PutGame(StubGameExe());
          LaunchWithoutMovingTheFocus();
          AnswerBox(L"List index (1) out of bounds.", L"&OK");
        }},

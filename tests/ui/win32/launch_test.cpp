@@ -20,7 +20,7 @@ stub::Report WaitForGameReport(const LauncherFolder& folder) {
 }
 
 TEST_F(LaunchTest, LaunchStartsTheGameWithTheExactCommandLineStoresAndEnds) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   Start(L"-skip \"two words\"  tail");
   Click(Control("CheckBox1"));
   ASSERT_TRUE(WaitFor([&] { return SendMessageW(Control("CheckBox1"), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
@@ -44,7 +44,7 @@ TEST_F(LaunchTest, LaunchStartsTheGameWithTheExactCommandLineStoresAndEnds) {
 // pressed twice quickly is the same for the keyboard. Either way the game starts once and the
 // settings are stored once, as the launcher ends.
 TEST_F(LaunchTest, LaunchPressedTwiceQuicklyStartsTheGameOnce) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   const std::string settings = SettingsText({"Resolution=1280x720"});
   for (const bool keyboard : {false, true}) {
     SCOPED_TRACE(keyboard ? "Enter twice 1 ms apart on the focused button" : "two clicks 1 ms apart");
@@ -70,7 +70,7 @@ TEST_F(LaunchTest, LaunchPressedTwiceQuicklyStartsTheGameOnce) {
 }
 
 TEST_F(LaunchTest, AutostartLaunchesWithoutTheUser) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1", "Resolution=800x600"}));
   StartProcessOnly();
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
@@ -100,7 +100,7 @@ class HeldShift {
 };
 
 TEST_F(LaunchTest, ShiftHeldAtStartSkipsAutostart) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   WriteBytes(folder_.Settings(), SettingsText({"Autostart=1"}));
   {
     const HeldShift shift;
@@ -152,7 +152,7 @@ TEST_F(LaunchTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
 }
 
 TEST_F(LaunchTest, ListIndexErrorIsReportedOkGoesOnAbortEndsWithoutStoring) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   const std::string before = SettingsText();
   WriteBytes(folder_.Settings(), before);
   Start();
@@ -240,7 +240,7 @@ TEST_F(LaunchTest, ReadOnlySettingsFileReportsEveryCloseAndTheWindowStays) {
 // The game runs and the close after it cannot store: the window stays for closing again, with
 // Launch disabled, and no input starts a second game.
 TEST_F(LaunchTest, ALaunchWhoseStoreFailsLeavesTheWindowWithLaunchDisabled) {
-  folder_.AddStubGame();
+  folder_.PutGame(StubGameExe());
   const std::string stored = SettingsText({"NoMusic=1"});
   WriteBytes(folder_.Settings(), stored);
   std::filesystem::permissions(folder_.Settings(), std::filesystem::perms::owner_write,
@@ -267,7 +267,7 @@ TEST_F(LaunchTest, ALaunchWhoseStoreFailsLeavesTheWindowWithLaunchDisabled) {
 }
 
 TEST_F(LaunchTest, GameThatIsNoProgramIsReportedAndTheWindowStays) {
-  folder_.AddGameBytes("this is no program\r\n");
+  folder_.PutGameBytes("this is no program\r\n");
   const std::string before = SettingsText();
   WriteBytes(folder_.Settings(), before);
   Start();

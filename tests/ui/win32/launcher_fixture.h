@@ -50,6 +50,8 @@ class ScopedVariables {
 
 class LauncherTest : public ::testing::Test {
  protected:
+  LauncherTest() { folder_.PutLauncher(LauncherExe()); }
+
   // The 32-bit launcher needs a system that runs 32-bit programs; where there is none, each test
   // says so instead of failing for what the launcher never got to do.
   void SetUp() override {

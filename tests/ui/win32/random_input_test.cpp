@@ -34,7 +34,7 @@ TEST_F(RandomInputTest, StartsTheGameAtMostOnceAndLeavesTheSettingsWhole) {
     for (const fs::path& name : {fs::path(stub::kStartsName), fs::path(stub::kReportName),
                                  fs::path(launch::kGameFileName), folder_.Settings().filename()})
       fs::remove(folder_.Path() / name);
-    if (game) folder_.AddStubGame();
+    if (game) folder_.PutGame(StubGameExe());
     WriteBytes(folder_.Settings(), SettingsText());
     Start();
     const DWORD launcher = launcher_->Id();

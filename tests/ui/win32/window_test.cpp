@@ -427,7 +427,8 @@ TEST_F(ShippingTwinTest, WindowAt96DpiShowsTheTwinsPixels) {
     // plain colour.
     std::vector<COLORREF> twin_pixels;
     {
-      const LauncherFolder twin_folder(TwinExe());
+      const LauncherFolder twin_folder;
+      twin_folder.PutLauncher(TwinExe());
       const Process twin(twin_folder.Launcher(), L"", twin_folder.Outside());
       HWND twin_window = WaitForWindow(twin.Id(), kWindowClassWide);
       ASSERT_NE(twin_window, nullptr) << "the twin's window did not appear";
