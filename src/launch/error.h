@@ -41,6 +41,13 @@ class FileCreateError : public LaunchError {
       : LaunchError("Unable to create file \"" + path + "\": " + system_text) {}
 };
 
+// A FileCreateError whose cause is the folder: it takes no new file (no right to write it, a
+// read-only file system), so no file can be created or replaced in it. Same message.
+class FolderClosedError : public FileCreateError {
+ public:
+  using FileCreateError::FileCreateError;
+};
+
 // Writing stopped short (a full disk): "Stream write error".
 class StreamWriteError : public LaunchError {
  public:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/settings_io.h"
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -30,8 +31,9 @@ std::string ErrorReportText(std::string_view message);
 // std::exception) skips the rest of that handler and is shown by Toolkit::ShowErrorReport with
 // ErrorReportText; on Ok the program goes on, on Abort the process ends at once through
 // Host::ExitNow, without FormClose. An error raised while a report is open ends the process the same
-// way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox.
+// way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox; the
+// settings file goes through `disk`.
 // Throws only what the toolkit's Start, CreateWindow, ShowWindow and Run throw outside the events.
-int RunProgram(Toolkit& toolkit, Host& host);
+int RunProgram(Toolkit& toolkit, Host& host, SettingsDisk& disk);
 
 }  // namespace ui

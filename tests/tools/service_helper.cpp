@@ -66,7 +66,7 @@ int main() {
     if (args.size() == 6) {
       std::string error_text;
       state +=
-          sys::StartProcess(args[4], args[5], sys::kNormalPriorityClass, error_text) ? " started" : " failed";
+          sys::StartProcess(args[4], args[5], error_text) ? " started" : " failed";
     }
     WriteWhole(args[2], state);
     WaitFor(args[3]);

@@ -17,33 +17,22 @@ using launch::Setting;
 
 class FormTest : public testing::Test {
  protected:
-  FormTest() : view(log), host(log), form(view, host) {
+  FormTest() : view(log), host(log), boxes(log), form(view, host, boxes, disk) {
     host.command_line = "\"" + folder.Launcher() + "\"";
     host.executable_path = folder.Launcher();
-    host.view = &view;
+    boxes.view = &view;
   }
 
   // The settings as the file holds them now.
   LaunchSettings Stored() {
-    fake::Log ignored;
-    fake::FakeView reader(ignored);
     // Every value away from its default, so that a key the file lacks shows.
-    for (const auto& info : launch::kSettings) {
-      if (info.kind == launch::SettingKind::Flag)
-        reader.values.SetFlag(info.setting, info.default_value != "1");
-      else
-        reader.values.SetText(info.setting, "unset");
-    }
-    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
-    return reader.values;
+    LaunchSettings away;
+    launch::ForEachSetting([&](const launch::SettingInfo& info) { away.SetFlag(info.setting, info.default_value != "1"); },
+                           [&](const launch::SettingInfo& info) { away.SetText(info.setting, "unset"); });
+    return fake::ReadSettingsFile(folder.SettingsPath(), away);
   }
 
-  void Store(const LaunchSettings& values) {
-    fake::Log ignored;
-    fake::FakeView writer(ignored);
-    writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
-  }
+  void Store(const LaunchSettings& values) { fake::WriteSettingsFile(folder.SettingsPath(), values); }
 
   bool Logged(const std::string& entry) const {
     return std::find(log.begin(), log.end(), entry) != log.end();
@@ -53,6 +42,8 @@ class FormTest : public testing::Test {
   fake::LauncherFolder folder;
   fake::FakeView view;
   fake::FakeHost host;
+  fake::FakeBoxes boxes;
+  fake::FakeDisk disk;
   ui::TVornaForm form;
 };
 
@@ -166,21 +157,22 @@ TEST_F(FormTest, LaunchStartsTheGameWithTheWholeCommandLineAndClosesTheWindow) {
     fake::FakeHost case_host(case_log);
     case_host.command_line = "\"" + folder.Launcher() + "\"" + c.tail;
     case_host.executable_path = folder.Launcher();
-    ui::TVornaForm case_form(case_view, case_host);
+    fake::FakeBoxes case_boxes(case_log);
+    fake::FakeDisk case_disk;
+    ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
     case_form.FormCreate();
     case_view.values = c.settings;
     case_form.Button1Click();
     ASSERT_EQ(case_host.starts.size(), 1u);
     EXPECT_EQ(case_host.starts[0].path, folder.Game());
     EXPECT_EQ(case_host.starts[0].command, folder.Game() + c.line_after_game);
-    EXPECT_EQ(case_host.starts[0].priority_class, 32u);
     EXPECT_EQ(case_form.RunFlags, c.run_flags);
     EXPECT_EQ(case_form.RunParams, c.run_params);
     // Nothing more from the window until the close: this fake's close ends nothing, so the window
     // is enabled again after it, without Launch.
     const fake::Log tail(std::find(case_log.begin(), case_log.end(), "StartProcess"), case_log.end());
     EXPECT_EQ(tail, (fake::Log{"StartProcess", "DisableLaunch", "Disable", "Close", "Enable"}));
-    EXPECT_TRUE(case_host.boxes.empty());
+    EXPECT_TRUE(case_boxes.boxes.empty());
   }
 }
 
@@ -189,10 +181,10 @@ TEST_F(FormTest, AMissingGameIsReportedWithTheWindowDisabledAndNothingStored) {
   const std::string before = folder.SettingsBytes();
   view.values.SetFlag(Setting::Windowed, true);
   form.Button1Click();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
-  EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
-  EXPECT_FALSE(host.boxes[0].window_enabled);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, test_support::kGameMissing);
+  EXPECT_EQ(boxes.boxes[0].caption, test_support::kCaption);
+  EXPECT_FALSE(boxes.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
   EXPECT_TRUE(host.starts.empty());
   EXPECT_FALSE(Logged("Close"));
@@ -207,10 +199,10 @@ TEST_F(FormTest, AGameThatCannotBeStartedIsReportedAndTheWindowStaysOpen) {
   host.start_succeeds = false;
   form.Button1Click();
   ASSERT_EQ(host.starts.size(), 1u);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
-  EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
-  EXPECT_FALSE(host.boxes[0].window_enabled);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Unable to start \"" + folder.Game() + "\": Exec format error");
+  EXPECT_EQ(boxes.boxes[0].caption, test_support::kCaption);
+  EXPECT_FALSE(boxes.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
   EXPECT_FALSE(Logged("Close"));
   EXPECT_EQ(folder.SettingsBytes(), before);
@@ -242,7 +234,7 @@ TEST_F(FormTest, AResolutionThatCannotBeSplitStopsTheLaunchWithPartialTexts) {
     EXPECT_EQ(form.ResHeight, "earlier");
     EXPECT_EQ(form.RunParams, "earlier");
     EXPECT_TRUE(host.starts.empty());
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(view.enabled);
   }
   // Corrected, the next request rebuilds everything.
@@ -286,8 +278,8 @@ TEST_F(FormTest, AutostartWithABadResolutionOrAMissingGameStartsNothing) {
   form.FormCreate();
   view.values.SetFlag(Setting::Autostart, true);
   form.FormShow();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, test_support::kGameMissing);
 
   folder.PutGame();
   view.values.SetText(Setting::Resolution, "1920");

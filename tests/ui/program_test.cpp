@@ -8,7 +8,6 @@
 
 #include "support/product_names.h"
 #include "ui/fakes.h"
-#include "ui/settings_io.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ struct Scene {
     host.executable_path = folder.Launcher();
   }
 
-  int RunLauncher() { return ui::RunProgram(toolkit, host); }
+  int RunLauncher() { return ui::RunProgram(toolkit, host, disk); }
 
   // What the user does while the event loop runs.
   void Then(std::function<void()> action) { toolkit.user_actions.push_back(std::move(action)); }
@@ -66,18 +65,8 @@ struct Scene {
     Then([this] { toolkit.events->LaunchClicked(); });
   }
 
-  void Store(const LaunchSettings& values) {
-    fake::Log ignored;
-    fake::FakeView writer(ignored);
-    writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.SettingsPath()));
-  }
-  LaunchSettings Stored() {
-    fake::Log ignored;
-    fake::FakeView reader(ignored);
-    ui::ReadSettings(reader, fake::Utf8(folder.SettingsPath()));
-    return reader.values;
-  }
+  void Store(const LaunchSettings& values) { fake::WriteSettingsFile(folder.SettingsPath(), values); }
+  LaunchSettings Stored() { return fake::ReadSettingsFile(folder.SettingsPath()); }
   LaunchSettings WithAutostart(const char* resolution = "1920x1080") {
     LaunchSettings s = launch::DesignedDefaults();
     s.SetFlag(Setting::Autostart, true);
@@ -95,6 +84,7 @@ struct Scene {
   fake::LauncherFolder folder;
   fake::FakeToolkit toolkit;
   fake::FakeHost host;
+  fake::FakeDisk disk;
 };
 
 class ProgramTest : public testing::Test, protected Scene {};
@@ -168,7 +158,6 @@ TEST_F(ProgramTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
   EXPECT_EQ(toolkit.boxes[0].caption, test_support::kCaption);
   EXPECT_FALSE(toolkit.boxes[0].window_visible);
   EXPECT_FALSE(toolkit.boxes[0].window_enabled);
-  EXPECT_TRUE(host.boxes.empty()) << "the form's boxes come from the toolkit";
   EXPECT_TRUE(toolkit.view.enabled);
   EXPECT_TRUE(toolkit.view.values.Flag(Setting::Autostart));
   EXPECT_LT(At("Visible"), At("Quit"));

@@ -27,8 +27,7 @@ class StartedHandles {
 
 }  // namespace
 
-bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                  std::string& error_text) {
+bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) {
   const std::wstring application = ToUtf16(path);
   // CreateProcessW may write into its command line, so it gets a copy of its own.
   std::wstring command_copy = ToUtf16(command);
@@ -38,7 +37,7 @@ bool StartProcess(const std::string& path, const std::string& command, std::uint
   const StartedHandles handles(info);
   const BOOL created =
       CreateProcessW(application.c_str(), command_copy.data(), nullptr, nullptr, FALSE,
-                     priority_class | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
+                     NORMAL_PRIORITY_CLASS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
   if (created) return true;
   // The system's texts for a refused start name the program as an insert ("%1 is not a valid Win32
   // application."): SystemErrorText leaves inserts alone, and the program is the only one there is.

@@ -11,8 +11,9 @@
 
 int main() {
   ui::SystemHost host;
+  ui::SystemDisk disk;
   const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
   const std::unique_ptr<ui::Toolkit> toolkit = ui::MakeProgramToolkit(
       [&module_path] { return ui::LoadQtModule(module_path); }, VORNA_INSTANT_AUTOSTART);
-  return ui::RunProgram(*toolkit, host);
+  return ui::RunProgram(*toolkit, host, disk);
 }

@@ -13,13 +13,14 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   ui::SystemHost host;
+  ui::SystemDisk disk;
   const std::unique_ptr<ui::Toolkit> toolkit = ui::MakeProgramToolkit(
       [instance, show_command]() -> std::unique_ptr<ui::Toolkit> {
         return std::make_unique<ui::Win32Toolkit>(instance, show_command);
       },
       VORNA_INSTANT_AUTOSTART);
   try {
-    return ui::RunProgram(*toolkit, host);
+    return ui::RunProgram(*toolkit, host, disk);
   } catch (const std::exception& error) {
     // The window could not be made: nothing to go on with, but the user learns why.
     toolkit->ShowErrorBox(error.what(), std::string(launch::kWindowTitle));
