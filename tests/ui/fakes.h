@@ -64,6 +64,11 @@ class LauncherFolder {
   }
 
   std::string ExeDir() const { return Utf8(folder_ / ""); }
+  // A stand-in for the player's own settings folder, not made yet: beside the launcher's folder,
+  // so that it goes with it.
+  std::string PlayerFolder() const { return Utf8(root_ / "player" / "settings" / ""); }
+  fs::path PlayerSettingsPath() const { return root_ / "player" / "settings" / "launcher.ini"; }
+  fs::path Root() const { return root_; }
   std::string Launcher() const { return Utf8(folder_ / "launcher.exe"); }
   std::string Game() const { return Utf8(folder_ / test_support::kGame); }
   fs::path SettingsPath() const { return folder_ / "launcher.ini"; }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "launch/error.h"
 #include "support/product_names.h"
+#include "support/temp_folder.h"
 #include "ui/fakes.h"
 #include "ui/settings_io.h"
 #include "ui/unreadable_file.h"
@@ -307,6 +311,148 @@ TEST_F(FormTest, ACloseWhoseStoreFailsRaisesEveryTimeAndStoresLater) {
   folder.UnblockSettings();
   form.FormClose(action);
   EXPECT_EQ(Stored(), Changed());
+}
+
+// ---- which file holds the settings: beside the launcher, or the player's own ----
+
+// How the player's settings folder answers.
+enum class PlayerFolder { Creatable, NotCreatable, Closed };
+
+struct PlaceCase {
+  const char* what;
+  bool folder_closed;     // the launcher's folder takes no new file
+  bool beside;            // a file beside the launcher (FPS=20fps)
+  bool beside_read_only;  // ... that is read-only
+  bool player;            // the player's file (FPS=15fps)
+  PlayerFolder player_folder;
+  const char* fps_read;  // what the window shows after its creation
+  // Where the close stores (Language=polish): the file beside or the player's file; the other one
+  // keeps what it held. Or the error the creation (first run) or the close reports, which names:
+  const char* stored;  // "beside", "player", "" when the close fails
+  const char* error;   // "", or the message's start: "beside", "player file", "player folder"
+};
+
+TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
+  using P = PlayerFolder;
+  const PlaceCase cases[] = {
+      {"writable folder, first run", false, false, false, false, P::Creatable, "60fps", "beside", ""},
+      {"writable folder, a file beside", false, true, false, false, P::Creatable, "20fps", "beside", ""},
+      {"closed folder, first run", true, false, false, false, P::Creatable, "60fps", "player", ""},
+      {"closed folder, shipped file beside", true, true, false, false, P::Creatable, "20fps", "player", ""},
+      {"closed folder, shipped read-only file", true, true, true, false, P::Creatable, "20fps", "player", ""},
+      {"the player's file, beside closed", true, true, false, true, P::Creatable, "15fps", "player", ""},
+      {"the player's file, beside writable", false, true, false, true, P::Creatable, "15fps", "player", ""},
+      {"the player's file, nothing beside", false, false, false, true, P::Creatable, "15fps", "player", ""},
+      {"read-only file in a writable folder", false, true, true, false, P::Creatable, "20fps", "", "beside"},
+      {"player's folder not creatable, first run", true, false, false, false, P::NotCreatable, "60fps", "",
+       "player folder"},
+      {"player's folder not creatable, file beside", true, true, false, false, P::NotCreatable, "20fps", "",
+       "player folder"},
+      {"player's folder closed too", true, true, false, false, P::Closed, "20fps", "", "player file"},
+  };
+  const std::string beside_bytes = "[Settings]\r\nFPS=20fps\r\n";
+  const std::string player_bytes = "[Settings]\r\nFPS=15fps\r\n";
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Log case_log;
+    fake::LauncherFolder place;
+    fake::FakeView case_view(case_log);
+    fake::FakeHost case_host(case_log);
+    fake::FakeBoxes case_boxes(case_log);
+    fake::FakeDisk case_disk;
+    case_host.command_line = "\"" + place.Launcher() + "\"";
+    case_host.executable_path = place.Launcher();
+    case_disk.player_folder = place.PlayerFolder();
+    if (c.folder_closed) case_disk.closed_folders.insert(place.ExeDir());
+    if (c.beside) test_support::WriteBytes(fake::Utf8(place.SettingsPath()), beside_bytes);
+    if (c.beside_read_only) test_support::SetReadOnly(fake::Utf8(place.SettingsPath()), true);
+    if (c.player) {
+      std::filesystem::create_directories(place.PlayerSettingsPath().parent_path());
+      test_support::WriteBytes(fake::Utf8(place.PlayerSettingsPath()), player_bytes);
+    }
+    if (c.player_folder == P::NotCreatable) test_support::WriteBytes(fake::Utf8(place.Root() / "player"), "a file");
+    if (c.player_folder == P::Closed) {
+      std::filesystem::create_directories(place.PlayerSettingsPath().parent_path());
+      case_disk.closed_folders.insert(place.PlayerFolder());
+    }
+    const std::string expected_error = std::string(c.error) == "beside"
+                                           ? "Unable to create file \"" + fake::Utf8(place.SettingsPath()) + "\": "
+                                       : std::string(c.error) == "player file"
+                                           ? "Unable to create file \"" + fake::Utf8(place.PlayerSettingsPath()) + "\": "
+                                       : std::string(c.error) == "player folder"
+                                           ? "Could not create directory \"" + place.PlayerFolder() + "\""
+                                           : std::string();
+
+    ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
+    std::string create_error;
+    try {
+      case_form.FormCreate();
+    } catch (const launch::LaunchError& error) {
+      create_error = error.what();
+    }
+    // Only a first run stores at the start.
+    if (!c.beside && !c.player && !expected_error.empty())
+      EXPECT_EQ(create_error.rfind(expected_error, 0), 0u) << create_error;
+    else
+      EXPECT_EQ(create_error, "");
+    EXPECT_EQ(case_view.values.Text(Setting::FPS), c.fps_read);
+
+    case_view.values.SetText(Setting::Language, "polish");
+    ui::CloseAction action = ui::CloseAction::Free;
+    std::string close_error;
+    try {
+      case_form.FormClose(action);
+    } catch (const launch::LaunchError& error) {
+      close_error = error.what();
+    }
+    if (expected_error.empty())
+      EXPECT_EQ(close_error, "");
+    else
+      EXPECT_EQ(close_error.rfind(expected_error, 0), 0u) << close_error;
+
+    const std::string stored = c.stored;
+    const std::filesystem::path beside = place.SettingsPath();
+    const std::filesystem::path player = place.PlayerSettingsPath();
+    if (stored == "beside") {
+      EXPECT_EQ(fake::ReadSettingsFile(beside).Text(Setting::Language), "polish");
+      EXPECT_EQ(fake::ReadSettingsFile(beside).Text(Setting::FPS), c.fps_read);
+    } else if (c.beside) {
+      EXPECT_EQ(fake::ReadWhole(beside), beside_bytes) << "the file beside is never changed";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(beside));
+    }
+    if (stored == "player") {
+      EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::Language), "polish");
+      EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::FPS), c.fps_read) << "what was read goes on";
+    } else if (c.player) {
+      EXPECT_EQ(fake::ReadWhole(player), player_bytes);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(player)) << "nothing in the player's folder";
+    }
+    // The player's file was looked for once, at the start; every later step knew where to go.
+    EXPECT_EQ(std::count(case_disk.looks.begin(), case_disk.looks.end(), fake::Utf8(player)),
+              c.player ? 2 : 1);
+  }
+}
+
+// Once a store has gone to the player's file, that file is the settings file for the rest of the
+// run: the next close reads it (a hand edit there counts) and stores there, without asking beside.
+TEST_F(FormTest, AfterAStoreWentToThePlayersFileEveryReadAndStoreGoesThere) {
+  disk.player_folder = folder.PlayerFolder();
+  disk.closed_folders.insert(folder.ExeDir());
+  form.FormCreate();
+  EXPECT_EQ(disk.stores, (std::vector<std::string>{fake::Utf8(folder.SettingsPath()),
+                                                   fake::Utf8(folder.PlayerSettingsPath())}));
+  EXPECT_EQ(fake::ReadSettingsFile(folder.PlayerSettingsPath()), launch::DesignedDefaults());
+  test_support::WriteBytes(fake::Utf8(folder.PlayerSettingsPath()), "[Keys]\r\njump=space\r\n");
+  disk.stores.clear();
+  disk.reads.clear();
+  ui::CloseAction action = ui::CloseAction::Free;
+  form.FormClose(action);
+  EXPECT_EQ(disk.reads, std::vector<std::string>{fake::Utf8(folder.PlayerSettingsPath())});
+  EXPECT_EQ(disk.stores, std::vector<std::string>{fake::Utf8(folder.PlayerSettingsPath())});
+  EXPECT_TRUE(fake::ReadWhole(folder.PlayerSettingsPath()).starts_with("[Keys]\r\njump=space\r\n"));
+  EXPECT_FALSE(folder.HasSettings());
 }
 
 }  // namespace
