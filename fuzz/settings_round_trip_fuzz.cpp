@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   launch::ReadSettings(again, read);
   Check(read.flags == values.flags, "every flag reads back as written");
   for (std::size_t t = 0; t < read.texts.size(); ++t)
-    Check(read.texts[t] == fuzz::ReadBack(values.texts[t]), "every text reads back as written, trimmed and unquoted");
+    Check(read.texts[t] == fuzz::ReadBack(values.texts[t]),
+          "every text reads back as written, trimmed and unquoted");
   return 0;
 }

@@ -17,10 +17,12 @@ template <typename Values>
 void ReadSettings(const IniStore& settings_ini, Values& values) {
   ForEachSetting(
       [&](const SettingInfo& info) {
-        values.SetFlag(info.setting, settings_ini.ReadFlag(kSettingsSection, info.key, values.Flag(info.setting)));
+        values.SetFlag(info.setting,
+                       settings_ini.ReadFlag(kSettingsSection, info.key, values.Flag(info.setting)));
       },
       [&](const SettingInfo& info) {
-        values.SetText(info.setting, settings_ini.ReadText(kSettingsSection, info.key, values.Text(info.setting)));
+        values.SetText(info.setting,
+                       settings_ini.ReadText(kSettingsSection, info.key, values.Text(info.setting)));
       });
 }
 
@@ -29,8 +31,12 @@ void ReadSettings(const IniStore& settings_ini, Values& values) {
 template <typename Values>
 void WriteSettings(IniStore& settings_ini, const Values& values) {
   ForEachSetting(
-      [&](const SettingInfo& info) { settings_ini.WriteFlag(kSettingsSection, info.key, values.Flag(info.setting)); },
-      [&](const SettingInfo& info) { settings_ini.WriteText(kSettingsSection, info.key, values.Text(info.setting)); });
+      [&](const SettingInfo& info) {
+        settings_ini.WriteFlag(kSettingsSection, info.key, values.Flag(info.setting));
+      },
+      [&](const SettingInfo& info) {
+        settings_ini.WriteText(kSettingsSection, info.key, values.Text(info.setting));
+      });
 }
 
 }  // namespace launch

@@ -12,7 +12,9 @@ class DeferredToolkit::Window final : public View {
   bool Flag(launch::Setting setting) const override { return Current().Flag(setting); }
   void SetFlag(launch::Setting setting, bool checked) override { Current().SetFlag(setting, checked); }
   std::string Text(launch::Setting setting) const override { return Current().Text(setting); }
-  void SetText(launch::Setting setting, const std::string& text) override { Current().SetText(setting, text); }
+  void SetText(launch::Setting setting, const std::string& text) override {
+    Current().SetText(setting, text);
+  }
   bool Enabled() const override { return Current().Enabled(); }
   void SetEnabled(bool enabled) override { Current().SetEnabled(enabled); }
   void SetLaunchEnabled(bool enabled) override { Current().SetLaunchEnabled(enabled); }

@@ -21,6 +21,7 @@ TEST(ConfigHome, IsXdgConfigHomeWhenAbsoluteOtherwiseHomeDotConfig) {
   const Case cases[] = {
       {"XDG_CONFIG_HOME absolute", "/data/conf", "/home/p", "/data/conf"},
       {"its final slashes dropped", "/data/conf//", "/home/p", "/data/conf"},
+      {"HOME at the root", std::nullopt, "/", "/.config"},
       {"XDG_CONFIG_HOME unset", std::nullopt, "/home/p", "/home/p/.config"},
       {"XDG_CONFIG_HOME empty", "", "/home/p", "/home/p/.config"},
       {"XDG_CONFIG_HOME relative", "conf", "/home/p", "/home/p/.config"},

@@ -192,8 +192,7 @@ TEST(StartProcess, AProgramThatCannotBeStartedAnswersFalseWithTheSystemsText) {
   fs::create_directory(folder);
   for (const fs::path& path : {text_file, folder, root.path() / "missing.exe"}) {
     std::string error_text;
-    EXPECT_FALSE(sys::StartProcess(Utf8(path), Utf8(path) + " -x", error_text))
-        << Utf8(path);
+    EXPECT_FALSE(sys::StartProcess(Utf8(path), Utf8(path) + " -x", error_text)) << Utf8(path);
     EXPECT_FALSE(error_text.empty()) << Utf8(path);
   }
 }

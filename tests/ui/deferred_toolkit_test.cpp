@@ -24,7 +24,9 @@ using test_support::kGameMissing;
 
 // The real window: nothing set yet, so that what it takes over shows; its close is the user's.
 struct FakeView : ui::ValuesView {
-  explicit FakeView(ui::WindowEvents& e) : ValuesView(launch::LaunchSettings{}), events(e) { enabled = false; }
+  explicit FakeView(ui::WindowEvents& e) : ValuesView(launch::LaunchSettings{}), events(e) {
+    enabled = false;
+  }
   void Close() override { events.CloseRequested(); }
   ui::WindowEvents& events;
 };

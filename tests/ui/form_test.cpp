@@ -31,8 +31,9 @@ class FormTest : public testing::Test {
   LaunchSettings Stored() {
     // Every value away from its default, so that a key the file lacks shows.
     LaunchSettings away;
-    launch::ForEachSetting([&](const launch::SettingInfo& info) { away.SetFlag(info.setting, info.default_value != "1"); },
-                           [&](const launch::SettingInfo& info) { away.SetText(info.setting, "unset"); });
+    launch::ForEachSetting(
+        [&](const launch::SettingInfo& info) { away.SetFlag(info.setting, info.default_value != "1"); },
+        [&](const launch::SettingInfo& info) { away.SetText(info.setting, "unset"); });
     return fake::ReadSettingsFile(folder.SettingsPath(), away);
   }
 
@@ -370,18 +371,20 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
       std::filesystem::create_directories(place.PlayerSettingsPath().parent_path());
       test_support::WriteBytes(fake::Utf8(place.PlayerSettingsPath()), player_bytes);
     }
-    if (c.player_folder == P::NotCreatable) test_support::WriteBytes(fake::Utf8(place.Root() / "player"), "a file");
+    if (c.player_folder == P::NotCreatable)
+      test_support::WriteBytes(fake::Utf8(place.Root() / "player"), "a file");
     if (c.player_folder == P::Closed) {
       std::filesystem::create_directories(place.PlayerSettingsPath().parent_path());
       case_disk.closed_folders.insert(place.PlayerFolder());
     }
-    const std::string expected_error = std::string(c.error) == "beside"
-                                           ? "Unable to create file \"" + fake::Utf8(place.SettingsPath()) + "\": "
-                                       : std::string(c.error) == "player file"
-                                           ? "Unable to create file \"" + fake::Utf8(place.PlayerSettingsPath()) + "\": "
-                                       : std::string(c.error) == "player folder"
-                                           ? "Could not create directory \"" + place.PlayerFolder() + "\""
-                                           : std::string();
+    const std::string expected_error =
+        std::string(c.error) == "beside"
+            ? "Unable to create file \"" + fake::Utf8(place.SettingsPath()) + "\": "
+        : std::string(c.error) == "player file"
+            ? "Unable to create file \"" + fake::Utf8(place.PlayerSettingsPath()) + "\": "
+        : std::string(c.error) == "player folder"
+            ? "Could not create directory \"" + place.PlayerFolder() + "\""
+            : std::string();
 
     ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
     std::string create_error;

@@ -43,7 +43,9 @@ LaunchSettings Defaults(const std::function<void(LaunchSettings&)>& change = {})
 class SettingsIoTest : public ::testing::Test {
  protected:
   // The launcher's operations on the settings file at `path`, with no player's file.
-  void Read(ui::View& view, const std::string& path) { ui::ReadSettings(view, SettingsFile(disk_, path, "")); }
+  void Read(ui::View& view, const std::string& path) {
+    ui::ReadSettings(view, SettingsFile(disk_, path, ""));
+  }
   void Write(const ui::View& view, const std::string& path) {
     SettingsFile file(disk_, path, "");
     ui::WriteSettings(view, file);

@@ -111,7 +111,8 @@ TEST_F(FilesAsUnprivilegedUser, AFolderClosedToWritingRefusesTheStoreAsAClosedFo
     SetMode(ini, mode);
     const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.output, "folder closed:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES))
+    EXPECT_EQ(result.output,
+              "folder closed:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES))
         << std::oct << mode;
     EXPECT_EQ(ReadBytes(ini), kOld);
   }
@@ -180,15 +181,18 @@ TEST(FilesPosix, AReadOnlyMountRefusesTheStoreAsAClosedFolder) {
   test_support::TempFolder dir;
   const std::string ini = dir / "launcher.ini";
   WriteBytes(ini, kOld);
-  const std::string script = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 77; \"$2\" store \"$3\" \"$4\"; echo; \"$2\" store \"$1/other.ini\" \"$4\"";
-  std::vector<std::string> words = {"unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
-                                    dir.Path(), VORNA_FILE_SERVICE_TOOL, ini, kNew};
+  const std::string script =
+      "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 77; \"$2\" store \"$3\" \"$4\"; "
+      "echo; \"$2\" store \"$1/other.ini\" \"$4\"";
+  std::vector<std::string> words = {
+      "unshare", "--mount",  "--propagation",         "private", "sh", "-c", script,
+      "sh",      dir.Path(), VORNA_FILE_SERVICE_TOOL, ini,       kNew};
   if (::geteuid() != 0) words.insert(words.begin() + 1, "--map-root-user");
   const ToolResult result = RunCaptured(std::move(words));
   if (result.exit_code == 77) GTEST_SKIP() << "no mount namespace here: " << result.output;
   const std::string refused = "folder closed:Unable to create file \"";
   EXPECT_EQ(result.output, refused + ini + "\": " + SystemErrorText(EROFS) + "\n" + refused + dir.Path() +
-                        "/other.ini\": " + SystemErrorText(EROFS));
+                               "/other.ini\": " + SystemErrorText(EROFS));
   EXPECT_EQ(ReadBytes(ini), kOld);
   EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
 }
