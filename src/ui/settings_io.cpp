@@ -31,8 +31,8 @@ void SettingsFile::Store(std::string_view bytes) {
   try {
     disk_.StoreFile(place_.Path(), bytes);
     return;
-  } catch (const launch::FolderClosedError&) {
-    if (!place_.CanMoveToPlayerFile()) throw;
+  } catch (const launch::FileCreateError& error) {
+    if (!error.FolderClosed() || !place_.CanMoveToPlayerFile()) throw;
   }
   disk_.StoreFile(place_.Player(), bytes);
   place_.MoveToPlayerFile();

@@ -24,8 +24,9 @@ class SettingsDisk {
   // The whole file, or nullopt when there is none; launch::FileOpenError when it cannot be read
   // (sys::ReadFileIfExists).
   virtual std::optional<std::string> ReadFile(const std::string& path) const = 0;
-  // The crash-safe replace of the file by `bytes` (sys::ReplaceFile): launch::FolderClosedError when
-  // the folder takes no new file, the other launch::LaunchError kinds for every other failure.
+  // The crash-safe replace of the file by `bytes` (sys::ReplaceFile): a launch::FileCreateError whose
+  // FolderClosed() is true when the folder takes no new file, the launch::LaunchError kinds of
+  // sys::ReplaceFile for every other failure.
   virtual void StoreFile(const std::string& path, std::string_view bytes) = 0;
   // The folder of the player's own settings file, with its final separator; empty when the system
   // names none (sys::PlayerSettingsFolder).
@@ -45,7 +46,7 @@ class SettingsFile {
   std::optional<std::string> Read() const { return disk_.ReadFile(Path()); }
 
   // Puts `bytes` at Path(). When that is the file beside the launcher and the folder takes no new
-  // file (launch::FolderClosedError), they go to the player's file instead, silently (its missing
+  // file (launch::FileCreateError::FolderClosed), they go to the player's file instead, silently (its missing
   // folders created), and that is Path() from then on. Throws what SettingsDisk::StoreFile throws
   // otherwise, and for the player's file (its path or folder in the message); Path() is then as it
   // was.

@@ -198,7 +198,7 @@ class FakeDisk : public ui::SettingsDisk {
   void StoreFile(const std::string& path, std::string_view bytes) override {
     stores.push_back(path);
     if (closed_folders.count(launch::FolderPart(path)) > 0)
-      throw launch::FolderClosedError(path, "Permission denied");
+      throw launch::FileCreateError(path, "Permission denied", true);
     sys::ReplaceFile(path, bytes);
   }
   std::string PlayerSettingsFolder() const override { return player_folder; }

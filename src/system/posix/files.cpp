@@ -125,7 +125,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     const int code = errno;
     temporary.Keep();  // not ours: creating it failed
     if (code == EACCES || code == EPERM || code == EROFS)
-      throw launch::FolderClosedError(path, SystemErrorText(code));
+      throw launch::FileCreateError(path, SystemErrorText(code), true);
     ThrowCreateError(path, code);
   }
   if (exists) {

@@ -285,7 +285,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
       // No right to create a file in the folder, or a write-protected medium: the folder takes no
       // new file. (A held name has been waited out above.)
       if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
-        throw launch::FolderClosedError(path, SystemErrorText(static_cast<int>(error)));
+        throw launch::FileCreateError(path, SystemErrorText(static_cast<int>(error)), true);
       ThrowCreateError(path, error);
     }
   }

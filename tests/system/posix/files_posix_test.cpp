@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "launch/product.h"
 #include "support/temp_folder.h"
 #include "system/files.h"
+#include "system/host_services.h"
 
 extern char** environ;
 
@@ -99,7 +103,7 @@ class FilesAsUnprivilegedUser : public ::testing::Test {
   test_support::TempFolder dir_;
 };
 
-// A folder that takes no new file is told apart from a file that refuses (FolderClosedError), so
+// A folder that takes no new file is told apart from a file that refuses (FolderClosed()), so
 // that the launcher can keep the player's settings elsewhere; whatever the file's own mode, the
 // folder is what stands in the way.
 TEST_F(FilesAsUnprivilegedUser, AFolderClosedToWritingRefusesTheStoreAsAClosedFolder) {
@@ -195,6 +199,44 @@ TEST(FilesPosix, AReadOnlyMountRefusesTheStoreAsAClosedFolder) {
                                "/other.ini\": " + SystemErrorText(EROFS));
   EXPECT_EQ(ReadBytes(ini), kOld);
   EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
+}
+
+// The player's own settings folder follows XDG_CONFIG_HOME when it is absolute, else HOME/.config;
+// the rule's cases are launch::ConfigHome's, here that the process's own variables reach it.
+TEST(PlayerSettingsFolder, IsTheConfigHomeOfTheEnvironmentAndTheDesktopName) {
+  struct Case {
+    const char* xdg_config_home;  // nullptr: unset
+    const char* home;
+    std::string expected;
+  };
+  const std::string desktop(launch::kDesktopName);
+  const Case cases[] = {
+      {"/data/conf", "/home/p", "/data/conf/" + desktop + "/"},
+      {nullptr, "/home/p", "/home/p/.config/" + desktop + "/"},
+      {"", "/home/p", "/home/p/.config/" + desktop + "/"},
+      {"conf", "/home/p", "/home/p/.config/" + desktop + "/"},
+      {nullptr, "", ""},
+  };
+  const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* saved_home = std::getenv("HOME");
+  const std::optional<std::string> xdg = saved_xdg ? std::optional<std::string>(saved_xdg) : std::nullopt;
+  const std::optional<std::string> home = saved_home ? std::optional<std::string>(saved_home) : std::nullopt;
+  for (const Case& c : cases) {
+    if (c.xdg_config_home)
+      ::setenv("XDG_CONFIG_HOME", c.xdg_config_home, 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(PlayerSettingsFolder(), c.expected) << (c.xdg_config_home ? c.xdg_config_home : "(unset)");
+  }
+  if (xdg)
+    ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  if (home)
+    ::setenv("HOME", home->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 //   file_service_tool read PATH         prints "bytes:" and the content
 //   file_service_tool store PATH BYTES  prints "stored"
 // A launch::LaunchError prints "error:" and its message and ends with exit code 1; a
-// launch::FolderClosedError (the folder takes no new file) prints "folder closed:" instead.
+// launch::FileCreateError whose folder takes no new file prints "folder closed:" instead.
 #include <cstdio>
 #include <string>
 
@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
       std::printf("stored");
       return 0;
     }
-  } catch (const launch::FolderClosedError& e) {
-    std::printf("folder closed:%s", e.what());
+  } catch (const launch::FileCreateError& e) {
+    std::printf("%s:%s", e.FolderClosed() ? "folder closed" : "error", e.what());
     return 1;
   } catch (const launch::LaunchError& e) {
     std::printf("error:%s", e.what());
