@@ -36,9 +36,7 @@ class FileOpenError : public LaunchError {
 // The settings file cannot be created or replaced: "Unable to create file \"%s\": %s", with the path
 // and the operating system's text for the error. FolderClosed() tells the one cause that the
 // launcher answers itself: the folder takes no new file (no right to create a file in it, a
-// read-only file system), so that the settings can go to the player's own file instead. (A flag
-// rather than a kind of its own: MinGW-w64's GCC 12 fails with an internal error when the x86_64
-// shipping file is linked with such a kind.)
+// read-only file system), so that the settings can go to the player's own file instead.
 class FileCreateError : public LaunchError {
  public:
   FileCreateError(const std::string& path, const std::string& system_text, bool folder_closed = false)
