@@ -182,9 +182,11 @@ class FakeHost : public ui::Host {
   Log& log_;
 };
 
-// The settings file on the real disk, through the launcher's own file services, but for the folders
-// that a test closes: a store there is refused as a folder that takes no new file refuses it (an
-// installer's Program Files, a read-only mount), which needs neither another user nor a mount here.
+// The settings file on the real disk, through the launcher's own file services, but for what a test
+// makes refuse: a store in a closed folder is refused as a folder that takes no new file refuses it
+// (an installer's Program Files, a read-only mount), and an unreadable file as one that cannot be
+// read; neither needs another user, a mount or a held handle here (the system tests show the real
+// refusals).
 class FakeDisk : public ui::SettingsDisk {
  public:
   bool FileExists(const std::string& path) const override {
@@ -193,6 +195,7 @@ class FakeDisk : public ui::SettingsDisk {
   }
   std::optional<std::string> ReadFile(const std::string& path) const override {
     reads.push_back(path);
+    if (unreadable_files.count(path) > 0) throw launch::FileOpenError(path, "Input/output error");
     return sys::ReadFileIfExists(path);
   }
   void StoreFile(const std::string& path, std::string_view bytes) override {
@@ -203,8 +206,9 @@ class FakeDisk : public ui::SettingsDisk {
   }
   std::string PlayerSettingsFolder() const override { return player_folder; }
 
-  std::set<std::string> closed_folders;  // with their final separator
-  std::string player_folder;             // none unless a test gives one
+  std::set<std::string> closed_folders;    // with their final separator
+  std::set<std::string> unreadable_files;  // that exist (the test puts them there) but cannot be read
+  std::string player_folder;               // none unless a test gives one
 
   // The paths looked at, read and stored at, in order.
   mutable std::vector<std::string> looks;

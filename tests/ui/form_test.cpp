@@ -12,7 +12,6 @@
 #include "support/temp_folder.h"
 #include "ui/fakes.h"
 #include "ui/settings_io.h"
-#include "ui/unreadable_file.h"
 
 namespace {
 
@@ -102,7 +101,8 @@ TEST_F(FormTest, CreatingTheSettingsFileFailsTheControlsKeepTheDefaults) {
 }
 
 TEST_F(FormTest, OpeningTheSettingsFileFailsTheControlsKeepTheDefaults) {
-  const fake::UnreadableFile unreadable(folder.SettingsPath());
+  test_support::WriteBytes(fake::Utf8(folder.SettingsPath()), "[Settings]\r\nWindowed=1\r\n");
+  disk.unreadable_files.insert(fake::Utf8(folder.SettingsPath()));
   try {
     form.FormCreate();
     FAIL() << "no error";

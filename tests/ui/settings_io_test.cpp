@@ -11,7 +11,6 @@
 #include "support/error_of.h"
 #include "support/temp_folder.h"
 #include "ui/fakes.h"
-#include "ui/unreadable_file.h"
 
 namespace ui {
 namespace {
@@ -264,7 +263,8 @@ TEST_F(SettingsIoTest, AFolderThatCannotBeCreatedFailsTheClose) {
 }
 
 TEST_F(SettingsIoTest, AnUnreadableFileChangesNoControlAndWritesNothing) {
-  const fake::UnreadableFile unreadable(test_support::FsPath(ini_));
+  WriteBytes(ini_, "[Settings]\r\nFPS=30fps\r\n");
+  disk_.unreadable_files.insert(ini_);
   fake::FakeView view(log_);
   view.values = Defaults([](LaunchSettings& s) { s.SetText(Setting::FPS, "12fps"); });
   const std::string prefix = "Unable to open file \"" + ini_ + "\": ";
@@ -273,6 +273,7 @@ TEST_F(SettingsIoTest, AnUnreadableFileChangesNoControlAndWritesNothing) {
   EXPECT_EQ(view.sets, 0);
   message = ErrorOf([&] { Write(view, ini_); });
   EXPECT_TRUE(message.starts_with(prefix)) << message;
+  EXPECT_EQ(ReadBytes(ini_), "[Settings]\r\nFPS=30fps\r\n");
   EXPECT_EQ(test_support::FolderNames(dir_.Path()), Names{"launcher.ini"});
 }
 
