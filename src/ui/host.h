@@ -1,13 +1,14 @@
-// What the launch logic needs of the operating system, behind one interface so that the window
-// logic runs against a fake in tests. SystemHost (system_host.h) is the real one. The boxes are the
-// toolkit's (MessageBoxes, toolkit.h), which on POSIX is the only thing that can show one.
+// What the launch logic needs of the operating system, behind interfaces so that the window logic
+// runs against a fake in tests: Host is the form's, ProgramHost adds the program frame's.
+// SystemHost (system_host.h) is the real one. The boxes are the toolkit's (MessageBoxes,
+// toolkit.h), which on POSIX is the only thing that can show one; the settings file's way to the
+// disk is a SettingsDisk of its own (settings_io.h).
 #pragma once
 
 #include <string>
 
 namespace ui {
 
-// The settings file's way to the disk is not here but a SettingsDisk of its own (settings_io.h).
 class Host {
  public:
   virtual ~Host() = default;
@@ -27,7 +28,12 @@ class Host {
   // Whether this run skips Autostart and shows the window: the player asked for it when starting
   // the launcher (a Shift key held down, or the launcher's own environment variable).
   virtual bool SkipAutostart() const = 0;
+};
 
+// What the program frame (program.h) needs of the operating system besides what it hands on to the
+// form: the single-instance check, the beep, and the end at once.
+class ProgramHost : public Host {
+ public:
   // Whether no other launcher on the machine holds the single-instance lock `name`; when this one
   // is the first, it holds the lock until the process ends. Never throws.
   virtual bool IsFirstInstance(const std::string& name) = 0;

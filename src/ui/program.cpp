@@ -19,7 +19,8 @@ namespace {
 
 class Frame : public WindowEvents {
  public:
-  Frame(Toolkit& toolkit, Host& host, SettingsDisk& disk) : toolkit_(toolkit), host_(host), disk_(disk) {}
+  Frame(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk)
+      : toolkit_(toolkit), host_(host), disk_(disk) {}
 
   // The form's boxes are the toolkit's.
   void CreateForm(View& view) {
@@ -88,7 +89,7 @@ class Frame : public WindowEvents {
   }
 
   Toolkit& toolkit_;
-  Host& host_;
+  ProgramHost& host_;
   SettingsDisk& disk_;
   std::optional<TVornaForm> form_;
   bool report_open_ = false;
@@ -99,7 +100,7 @@ class Frame : public WindowEvents {
 
 }  // namespace
 
-int RunProgram(Toolkit& toolkit, Host& host, SettingsDisk& disk) {
+int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk) {
   if (!host.IsFirstInstance(std::string(launch::kInstanceName))) {
     host.Beep();
     return 0;

@@ -30,10 +30,10 @@ std::string ErrorReportText(std::string_view message);
 // input that was waiting). Every handler runs inside one guard: an error it raises (any
 // std::exception) skips the rest of that handler and is shown by Toolkit::ShowErrorReport with
 // ErrorReportText; on Ok the program goes on, on Abort the process ends at once through
-// Host::ExitNow, without FormClose. An error raised while a report is open ends the process the same
+// ProgramHost::ExitNow, without FormClose. An error raised while a report is open ends the process the same
 // way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox; the
 // settings file goes through `disk`.
 // Throws only what the toolkit's Start, CreateWindow, ShowWindow and Run throw outside the events.
-int RunProgram(Toolkit& toolkit, Host& host, SettingsDisk& disk);
+int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk);
 
 }  // namespace ui

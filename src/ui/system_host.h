@@ -15,7 +15,7 @@ inline constexpr std::string_view kShowLauncherVariable = "VORNA_SHOW_LAUNCHER";
 
 // Every operation as host.h says, through the services of src/system. IsFirstInstance keeps the lock
 // until the process ends.
-class SystemHost : public Host {
+class SystemHost : public ProgramHost {
  public:
   // Takes kShowLauncherVariable out of the process's environment, so that the game, which inherits
   // that environment, does not get it; construct the host first thing in main, before any thread or

@@ -128,7 +128,7 @@ class FakeView : public ui::ValuesView {
 // Thrown by FakeHost::ExitNow in place of ending the process; no handler catches it.
 struct ProcessEnded {};
 
-class FakeHost : public ui::Host {
+class FakeHost : public ui::ProgramHost {
  public:
   explicit FakeHost(Log& log) : log_(log) {}
 
