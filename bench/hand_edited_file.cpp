@@ -4,6 +4,7 @@
 
 #include "launch/ini_store.h"
 #include "launch/settings.h"
+#include "launch/settings_ini.h"
 #include "launch/text_encoding.h"
 
 namespace bench {
@@ -118,13 +119,7 @@ std::string FileBytes(std::string_view utf8_text, FileEncoding encoding) {
 
 std::string FirstRunFile() {
   launch::IniStore store = launch::IniStore::Load(std::nullopt);
-  const launch::LaunchSettings defaults = launch::DesignedDefaults();
-  for (const launch::SettingInfo& info : launch::kSettings) {
-    if (info.kind == launch::SettingKind::Flag)
-      store.WriteFlag(launch::kSettingsSection, info.key, defaults.Flag(info.setting));
-    else
-      store.WriteText(launch::kSettingsSection, info.key, defaults.Text(info.setting));
-  }
+  launch::WriteSettings(store, launch::DesignedDefaults());
   return store.StoredBytes();
 }
 

@@ -16,9 +16,11 @@
 #include "hand_edited_file.h"
 #include "launch/ini_store.h"
 #include "launch/settings.h"
+#include "launch/settings_ini.h"
 #include "launch/text_encoding.h"
 #include "system/files.h"
 #include "ui/settings_io.h"
+#include "ui/system_host.h"
 #include "ui/view.h"
 
 namespace {
@@ -65,36 +67,17 @@ const SampleFile& Get(Sample sample) {
 
 // ---- the nine settings ----
 
-// A view of the designed defaults with every flag flipped, so each write changes a value.
-class ValuesView : public ui::View {
- public:
-  ValuesView() : settings_(launch::DesignedDefaults()) {
-    for (bool& flag : settings_.flags) flag = !flag;
-  }
-  bool Flag(launch::Setting setting) const override { return settings_.Flag(setting); }
-  void SetFlag(launch::Setting setting, bool checked) override { settings_.SetFlag(setting, checked); }
-  std::string Text(launch::Setting setting) const override { return settings_.Text(setting); }
-  void SetText(launch::Setting setting, const std::string& text) override {
-    settings_.SetText(setting, text);
-  }
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool) override {}
-  void SetLaunchEnabled(bool) override {}
-  void Close() override {}
+// The designed defaults with every flag flipped, so each write changes a value.
+launch::LaunchSettings FlippedDefaults() {
+  launch::LaunchSettings settings = launch::DesignedDefaults();
+  for (bool& flag : settings.flags) flag = !flag;
+  return settings;
+}
 
- private:
-  launch::LaunchSettings settings_;
-};
-
-// What ui::WriteSettings does between reading the file and replacing it: the nine writes, each a
-// whole store.
-const std::string& WriteNine(launch::IniStore& store, const ui::View& view) {
-  for (const launch::SettingInfo& info : launch::kSettings) {
-    if (info.kind == launch::SettingKind::Flag)
-      store.WriteFlag(launch::kSettingsSection, info.key, view.Flag(info.setting));
-    else
-      store.WriteText(launch::kSettingsSection, info.key, view.Text(info.setting));
-  }
+// What ui::WriteSettings does between reading the file and replacing it, the program's own nine
+// writes (launch::WriteSettings), each a whole store.
+const std::string& WriteNine(launch::IniStore& store, const launch::LaunchSettings& values) {
+  launch::WriteSettings(store, values);
   return store.StoredBytes();
 }
 
@@ -138,10 +121,10 @@ void IniStoreWriteText(benchmark::State& state, Sample sample) {
 // A whole WriteSettings without the disk: load the bytes, nine writes.
 void WriteSettingsInMemory(benchmark::State& state, Sample sample) {
   const std::string& bytes = Get(sample).bytes;
-  const ValuesView view;
+  const launch::LaunchSettings values = FlippedDefaults();
   for (auto _ : state) {
     launch::IniStore store = launch::IniStore::Load(std::string_view(bytes));
-    benchmark::DoNotOptimize(WriteNine(store, view).data());
+    benchmark::DoNotOptimize(WriteNine(store, values).data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -149,10 +132,10 @@ void WriteSettingsInMemory(benchmark::State& state, Sample sample) {
 // The same over file sizes from 4 KiB to 8 MiB; the fit tells whether the cost is linear.
 void WriteSettingsScaling(benchmark::State& state, FileEncoding encoding) {
   const std::string& bytes = HandEdited(static_cast<std::size_t>(state.range(0)), encoding).bytes;
-  const ValuesView view;
+  const launch::LaunchSettings values = FlippedDefaults();
   for (auto _ : state) {
     launch::IniStore store = launch::IniStore::Load(std::string_view(bytes));
-    benchmark::DoNotOptimize(WriteNine(store, view).data());
+    benchmark::DoNotOptimize(WriteNine(store, values).data());
   }
   state.SetComplexityN(static_cast<std::int64_t>(bytes.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -231,12 +214,14 @@ void WriteSettingsOnDisk(benchmark::State& state, Sample sample) {
   const std::string& bytes = Get(sample).bytes;
   const TempFolder folder;
   const std::string path = folder.File("launcher.ini");
-  const ValuesView view;
+  const ui::ValuesView view(FlippedDefaults());
+  ui::SystemDisk disk;
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ui::SettingsFile file(disk, path, "");
     state.ResumeTiming();
-    ui::WriteSettings(view, path);
+    ui::WriteSettings(view, file);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -31,6 +31,7 @@
 #include "check.h"
 #include "launch/ini_store.h"
 #include "launch/settings.h"
+#include "launch/settings_ini.h"
 #include "settings_rules.h"
 
 namespace {
@@ -38,7 +39,6 @@ namespace {
 using launch::IniSection;
 using launch::IniStore;
 using launch::LaunchSettings;
-using launch::SettingKind;
 
 bool IsComment(std::string_view name) { return !name.empty() && name.front() == ';'; }
 
@@ -46,28 +46,14 @@ std::vector<IniSection> Rebuilt(const std::vector<IniSection>& model) {
   return launch::ParseLines(launch::ComposeLines(model));
 }
 
-// ReadSettings' reads, each with the current value as default.
+// The program's own ReadSettings on plain values, each with the current value as default.
 LaunchSettings Read(const IniStore& store, LaunchSettings values) {
-  for (const launch::SettingInfo& info : launch::kSettings) {
-    if (info.kind == SettingKind::Flag)
-      values.SetFlag(info.setting,
-                     store.ReadFlag(launch::kSettingsSection, info.key, values.Flag(info.setting)));
-    else
-      values.SetText(info.setting,
-                     store.ReadText(launch::kSettingsSection, info.key, values.Text(info.setting)));
-  }
+  launch::ReadSettings(store, values);
   return values;
 }
 
-// WriteSettings' nine writes.
-void Write(IniStore& store, const LaunchSettings& values) {
-  for (const launch::SettingInfo& info : launch::kSettings) {
-    if (info.kind == SettingKind::Flag)
-      store.WriteFlag(launch::kSettingsSection, info.key, values.Flag(info.setting));
-    else
-      store.WriteText(launch::kSettingsSection, info.key, values.Text(info.setting));
-  }
-}
+// The program's own nine writes of WriteSettings.
+void Write(IniStore& store, const LaunchSettings& values) { launch::WriteSettings(store, values); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The settings round trip of one close, in memory and lean enough for millions of runs: load a
-// file, WriteSettings' nine writes of values chosen by the input, compose, load again.
+// file, the program's own nine writes of WriteSettings (launch::WriteSettings) of values chosen by
+// the input, compose, load again and read back with the program's own ReadSettings.
 //
 // Input: one byte whose low six bits are the six flags, then the three texts, each ended by a
 // line break (CR or LF; a text field holds none), then the file's bytes. The texts are taken as
@@ -23,13 +24,13 @@
 #include "check.h"
 #include "launch/ini_store.h"
 #include "launch/settings.h"
+#include "launch/settings_ini.h"
 #include "launch/text_encoding.h"
 #include "settings_rules.h"
 
 namespace {
 
 using launch::IniStore;
-using launch::SettingKind;
 
 // The next text of `input`: up to its first line break, which is consumed.
 std::string_view TakeText(std::string_view& input) {
@@ -55,12 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string_view> file = input.empty() ? std::nullopt : std::optional(input);
   const IniStore loaded = IniStore::Load(file);
   IniStore store = IniStore::Load(file);
-  for (const launch::SettingInfo& info : launch::kSettings) {
-    if (info.kind == SettingKind::Flag)
-      store.WriteFlag(launch::kSettingsSection, info.key, values.Flag(info.setting));
-    else
-      store.WriteText(launch::kSettingsSection, info.key, values.Text(info.setting));
-  }
+  launch::WriteSettings(store, values);
 
   const IniStore again = IniStore::Load(std::string_view(store.StoredBytes()));
   Check(again.Sections() == store.Sections(), "the stored bytes load as the model the store held");
@@ -69,15 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.Encoding() == expected_encoding, "the stored file keeps its encoding");
   Check(again.WritesMark() == loaded.WritesMark(), "the stored file keeps its byte-order mark or its lack");
 
-  for (const launch::SettingInfo& info : launch::kSettings) {
-    if (info.kind == SettingKind::Flag)
-      Check(again.ReadFlag(launch::kSettingsSection, info.key, !values.Flag(info.setting)) ==
-                values.Flag(info.setting),
-            "every flag reads back as written");
-    else
-      Check(again.ReadText(launch::kSettingsSection, info.key, "\x01not read") ==
-                fuzz::ReadBack(values.Text(info.setting)),
-            "every text reads back as written, trimmed and unquoted");
-  }
+  // Read back by the program's own ReadSettings into values that differ from every one written, so
+  // that a key it does not find shows.
+  launch::LaunchSettings read;
+  for (std::size_t f = 0; f < read.flags.size(); ++f) read.flags[f] = !values.flags[f];
+  for (std::string& text : read.texts) text = "\x01not read";
+  launch::ReadSettings(again, read);
+  Check(read.flags == values.flags, "every flag reads back as written");
+  for (std::size_t t = 0; t < read.texts.size(); ++t)
+    Check(read.texts[t] == fuzz::ReadBack(values.texts[t]),
+          "every text reads back as written, trimmed and unquoted");
   return 0;
 }

@@ -36,11 +36,18 @@ class FileOpenError : public LaunchError {
 };
 
 // The settings file cannot be created or replaced: "Unable to create file \"%s\": %s", with the path
-// and the operating system's text for the error.
+// and the operating system's text for the error. FolderClosed() tells the one cause that the
+// launcher answers itself: the folder takes no new file (no right to create a file in it, a
+// read-only file system), so that the settings can go to the player's own file instead.
 class FileCreateError : public LaunchError {
  public:
-  FileCreateError(const std::string& path, const std::string& system_text)
-      : LaunchError("Unable to create file \"" + path + "\": " + system_text) {}
+  FileCreateError(const std::string& path, const std::string& system_text, bool folder_closed = false)
+      : LaunchError("Unable to create file \"" + path + "\": " + system_text),
+        folder_closed_(folder_closed) {}
+  bool FolderClosed() const { return folder_closed_; }
+
+ private:
+  bool folder_closed_;
 };
 
 // Writing stopped short (a full disk): "Stream write error".

@@ -21,7 +21,13 @@ inline constexpr std::string_view kMessageCaption = "Vorna Launcher";
 inline constexpr std::string_view kInstanceName = "Vorna_Launcher_7700457";
 
 // The Linux program's name on the desktop: its command, its folder under lib/, its menu entry
-// (NAME.desktop), its icon and its Wayland app id.
+// (NAME.desktop), its icon and its Wayland app id; also the folder of the player's own settings
+// file under ~/.config.
 inline constexpr std::string_view kDesktopName = "vorna-launcher";
+
+// The folder of the player's own settings file on Windows, under the local application data
+// (%LOCALAPPDATA%). Like the instance name, every game's launcher needs its own: two launchers
+// with the same name would share one player's file.
+inline constexpr std::string_view kSettingsFolderName = "Vorna Launcher";
 
 }  // namespace launch

@@ -4,12 +4,8 @@ namespace launch {
 
 LaunchSettings DesignedDefaults() {
   LaunchSettings s;
-  for (const SettingInfo& info : kSettings) {
-    if (info.kind == SettingKind::Flag)
-      s.SetFlag(info.setting, DesignedFlag(info.setting));
-    else
-      s.SetText(info.setting, std::string(info.default_value));
-  }
+  ForEachSetting([&](const SettingInfo& info) { s.SetFlag(info.setting, DesignedFlag(info.setting)); },
+                 [&](const SettingInfo& info) { s.SetText(info.setting, std::string(info.default_value)); });
   return s;
 }
 

@@ -55,6 +55,26 @@ inline constexpr std::array<SettingInfo, 9> kSettings = {{
 
 inline constexpr const SettingInfo& Info(Setting s) { return kSettings[static_cast<std::size_t>(s)]; }
 
+// The one walk over the nine settings in the file's order: `on_flag(info)` for each flag,
+// `on_text(info)` for each text.
+template <typename OnFlag, typename OnText>
+void ForEachSetting(OnFlag&& on_flag, OnText&& on_text) {
+  for (const SettingInfo& info : kSettings) {
+    if (info.kind == SettingKind::Flag)
+      on_flag(info);
+    else
+      on_text(info);
+  }
+}
+
+// Copies the nine settings from one holder to another: anything with Flag/SetFlag and
+// Text/SetText by Setting (a window's controls, LaunchSettings).
+template <typename From, typename To>
+void CopySettings(const From& from, To& to) {
+  ForEachSetting([&](const SettingInfo& info) { to.SetFlag(info.setting, from.Flag(info.setting)); },
+                 [&](const SettingInfo& info) { to.SetText(info.setting, from.Text(info.setting)); });
+}
+
 // Whether a flag is on by design, before anything is loaded.
 inline constexpr bool DesignedFlag(Setting s) { return Info(s).default_value == "1"; }
 

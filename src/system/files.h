@@ -16,8 +16,9 @@ namespace sys {
 bool FileExists(const std::string& path);
 
 // The whole content of the file at `path`, or nullopt when FileExists says there is none. Others
-// may read the file meanwhile (on Windows nobody may write it). Throws launch::FileOpenError
-// ("Unable to open file \"%s\": %s") when the file is there but cannot be opened or read.
+// may read the file meanwhile (on Windows nobody may write it). On Windows another program's hold
+// is waited out as ReplaceFile waits it out (below). Throws launch::FileOpenError ("Unable to open
+// file \"%s\": %s") when the file is there but cannot be opened or read.
 std::optional<std::string> ReadFileIfExists(const std::string& path);
 
 // Replaces the file at `path` by exactly `bytes`, so that the file is at every moment either whole
@@ -35,7 +36,11 @@ std::optional<std::string> ReadFileIfExists(const std::string& path);
 // - launch::CreateDirectoryError ("Could not create directory \"%s\"", the folder part of `path`)
 //   when a missing folder cannot be created;
 // - launch::FileCreateError ("Unable to create file \"%s\": %s") when the target is read-only, a
-//   folder or held open, or the temporary file cannot be created or put in its place;
+//   folder or held open, or the temporary file cannot be created or put in its place; with
+//   FolderClosed() true when the folder takes no new file (POSIX: EACCES, EPERM or EROFS creating
+//   the temporary file; Windows: ERROR_ACCESS_DENIED or ERROR_WRITE_PROTECT), which the temporary
+//   file, created before the target is looked at, tells apart from a read-only or forbidden target
+//   in a folder that takes new files;
 // - launch::StreamWriteError ("Stream write error") when writing or flushing the bytes fails
 //   (a full disk).
 // <windows.h> defines ReplaceFile as a macro: a Windows file that calls this one #undefs it first.

@@ -1,5 +1,5 @@
 // What the launcher asks of its own process and session: its command line, its path, its current
-// folder, its environment, the beep, the Shift key and the plain error box.
+// folder, its environment, the beep, the Shift key and the player's own settings folder.
 #pragma once
 
 #include <optional>
@@ -39,9 +39,11 @@ void Beep();
 // it on demand would start it for this question. Never throws.
 bool ShiftHeld();
 
-// A modal box with an error icon, `caption`, `text` and one OK button, owned by no window; returns
-// when dismissed. Windows: MessageBoxW. POSIX has no box without a toolkit: the caption and the text
-// go to the standard error as one line. Never throws (but bad_alloc).
-void ShowErrorBox(const std::string& text, const std::string& caption);
+// The folder of the player's own settings file, with its final separator, not created here.
+// Windows: the known folder LocalAppData (SHGetFolderPathW, the shell loaded only for this question)
+// followed by launch::kSettingsFolderName. POSIX: launch::ConfigHome of XDG_CONFIG_HOME and HOME
+// followed by launch::kDesktopName. Empty when the system names no such folder. Never throws (but
+// bad_alloc).
+std::string PlayerSettingsFolder();
 
 }  // namespace sys

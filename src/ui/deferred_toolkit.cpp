@@ -7,61 +7,35 @@ namespace ui {
 
 class DeferredToolkit::Window final : public View {
  public:
-  explicit Window(WindowEvents& events) : events_(events), values_(launch::DesignedDefaults()) {}
+  explicit Window(WindowEvents& events) : events_(events) {}
 
-  bool Flag(launch::Setting setting) const override {
-    return real_ ? real_->Flag(setting) : values_.Flag(setting);
-  }
-  void SetFlag(launch::Setting setting, bool checked) override {
-    if (real_)
-      real_->SetFlag(setting, checked);
-    else
-      values_.SetFlag(setting, checked);
-  }
-  std::string Text(launch::Setting setting) const override {
-    return real_ ? real_->Text(setting) : values_.Text(setting);
-  }
+  bool Flag(launch::Setting setting) const override { return Current().Flag(setting); }
+  void SetFlag(launch::Setting setting, bool checked) override { Current().SetFlag(setting, checked); }
+  std::string Text(launch::Setting setting) const override { return Current().Text(setting); }
   void SetText(launch::Setting setting, const std::string& text) override {
-    if (real_)
-      real_->SetText(setting, text);
-    else
-      values_.SetText(setting, text);
+    Current().SetText(setting, text);
   }
-  bool Enabled() const override { return real_ ? real_->Enabled() : enabled_; }
-  void SetEnabled(bool enabled) override {
-    if (real_)
-      real_->SetEnabled(enabled);
-    else
-      enabled_ = enabled;
-  }
-  void SetLaunchEnabled(bool enabled) override {
-    if (real_)
-      real_->SetLaunchEnabled(enabled);
-    else
-      launch_enabled_ = enabled;
-  }
+  bool Enabled() const override { return Current().Enabled(); }
+  void SetEnabled(bool enabled) override { Current().SetEnabled(enabled); }
+  void SetLaunchEnabled(bool enabled) override { Current().SetLaunchEnabled(enabled); }
   void Close() override { events_.CloseRequested(); }
 
   WindowEvents& Events() { return events_; }
 
   // The real window takes over the values and from now on holds the state.
   void Attach(View& real) {
-    for (const launch::SettingInfo& info : launch::kSettings) {
-      if (info.kind == launch::SettingKind::Flag)
-        real.SetFlag(info.setting, values_.Flag(info.setting));
-      else
-        real.SetText(info.setting, values_.Text(info.setting));
-    }
-    real.SetEnabled(enabled_);
-    real.SetLaunchEnabled(launch_enabled_);
+    launch::CopySettings(values_, real);
+    real.SetEnabled(values_.enabled);
+    real.SetLaunchEnabled(values_.launch_enabled);
     real_ = &real;
   }
 
  private:
+  View& Current() { return real_ ? *real_ : static_cast<View&>(values_); }
+  const View& Current() const { return real_ ? *real_ : static_cast<const View&>(values_); }
+
   WindowEvents& events_;
-  launch::LaunchSettings values_;
-  bool enabled_ = true;
-  bool launch_enabled_ = true;
+  ValuesView values_;
   View* real_ = nullptr;
 };
 

@@ -3,14 +3,13 @@
 #include "launch/command_line.h"
 #include "launch/locations.h"
 #include "launch/product.h"
-#include "system/process.h"
-#include "ui/settings_io.h"
 
 namespace ui {
 
 using launch::Setting;
 
-TVornaForm::TVornaForm(View& view, Host& host) : view_(view), host_(host) {}
+TVornaForm::TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk)
+    : view_(view), host_(host), boxes_(boxes), disk_(disk) {}
 
 void TVornaForm::FormCreate() {
   CmdTail = launch::GetCmdLineTail(host_.CommandLine());
@@ -18,7 +17,8 @@ void TVornaForm::FormCreate() {
   ExeDir = launch::FolderPart(executable);
   host_.SetCurrentFolder(ExeDir);
   IniName = launch::ChangeExtension(launch::FileNamePart(executable), launch::kSettingsExtension);
-  if (!host_.FileExists(SettingsPath())) WriteSettings();
+  settings_file_.emplace(disk_, ExeDir + IniName, PlayerSettingsFile());
+  if (!settings_file_->Exists()) WriteSettings();
   ReadSettings();
 }
 
@@ -44,7 +44,7 @@ void TVornaForm::RunWork() {
   GetRunParams();
   const std::string command = launch::AssembleCommandLine(ExeDir, RunParams, CmdTail);
   std::string error_text;
-  if (!host_.StartProcess(game_path, command, sys::kNormalPriorityClass, error_text)) {
+  if (!host_.StartProcess(game_path, command, error_text)) {
     // A game that could not be started is reported like a missing one: closing the window here
     // would end the launcher as if the game ran.
     ShowBoxWithWindowDisabled("Unable to start \"" + game_path + "\": " + error_text);
@@ -72,16 +72,26 @@ void TVornaForm::ParseResText() {
   ResHeight = launch::ListItem(items, 1);
 }
 
-void TVornaForm::ReadSettings() { ui::ReadSettings(view_, SettingsPath()); }
+void TVornaForm::ReadSettings() { ui::ReadSettings(view_, Settings()); }
 
-void TVornaForm::WriteSettings() { ui::WriteSettings(view_, SettingsPath()); }
+void TVornaForm::WriteSettings() { ui::WriteSettings(view_, Settings()); }
 
 void TVornaForm::ShowBoxWithWindowDisabled(const std::string& text) {
   if (view_.Enabled()) view_.SetEnabled(false);
-  host_.ShowErrorBox(text, std::string(launch::kMessageCaption));
+  boxes_.ShowErrorBox(text, std::string(launch::kMessageCaption));
   if (!view_.Enabled()) view_.SetEnabled(true);
 }
 
-std::string TVornaForm::SettingsPath() const { return ExeDir + IniName; }
+std::string TVornaForm::PlayerSettingsFile() const {
+  const std::string folder = disk_.PlayerSettingsFolder();
+  return folder.empty() ? std::string() : folder + IniName;
+}
+
+// Settled by FormCreate; a form whose creation did not get that far (its texts empty) settles it
+// from the texts it has.
+SettingsFile& TVornaForm::Settings() {
+  if (!settings_file_) settings_file_.emplace(disk_, ExeDir + IniName, PlayerSettingsFile());
+  return *settings_file_;
+}
 
 }  // namespace ui

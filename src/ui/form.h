@@ -1,12 +1,16 @@
 // The launcher window's logic: its four event handlers and the launch request, toolkit-free. It
-// reaches the controls only through a View and the system only through a Host, so the Win32 and the
-// Qt window share it, and it runs as well against a view that holds plain values.
+// reaches the controls only through a View, its boxes through MessageBoxes, the settings file
+// through a SettingsDisk and the rest of the system only through a Host, so the Win32 and the Qt
+// window share it, and it runs as well against a view that holds plain values.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/settings_io.h"
+#include "ui/toolkit.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -20,15 +24,15 @@ enum class CloseAction { None, Hide, Free, Minimize };
 // reports it. The texts below keep whatever a failed step had already set.
 class TVornaForm {
  public:
-  TVornaForm(View& view, Host& host);
+  TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk);
   TVornaForm(const TVornaForm&) = delete;
   TVornaForm& operator=(const TVornaForm&) = delete;
 
   // The creation handler: CmdTail from the raw command line; ExeDir, the folder of the executable,
-  // made the current folder (a refusal ignored); IniName, the executable's name with ".ini"; then,
-  // when no file is at the settings path, WriteSettings creates it from the controls; then
-  // ReadSettings. Throws what the settings operations throw; the steps after the failing one are
-  // skipped.
+  // made the current folder (a refusal ignored); IniName, the executable's name with ".ini"; then
+  // the settings file is settled (SettingsFile: beside the launcher, or the player's own), and when
+  // no file is there, WriteSettings creates it from the controls; then ReadSettings. Throws what the
+  // settings operations throw; the steps after the failing one are skipped.
   void FormCreate();
 
   // The showing handler: RunWork when Autostart is checked, unless the host says this run skips
@@ -62,7 +66,8 @@ class TVornaForm {
   // launch::ListIndexError(0) with no item (nothing changed) and (1) with one (ResWidth set).
   void ParseResText();
 
-  // The nine settings from the settings file ExeDir + IniName into the controls, and back.
+  // The nine settings from the settings file (ExeDir + IniName, or the player's own where the
+  // launcher's folder takes no new file; settings_io.h) into the controls, and back.
   void ReadSettings();
   void WriteSettings();
 
@@ -76,10 +81,14 @@ class TVornaForm {
 
  private:
   void ShowBoxWithWindowDisabled(const std::string& text);
-  std::string SettingsPath() const;
+  SettingsFile& Settings();
+  std::string PlayerSettingsFile() const;
 
   View& view_;
   Host& host_;
+  MessageBoxes& boxes_;
+  SettingsDisk& disk_;
+  std::optional<SettingsFile> settings_file_;  // settled by FormCreate
   bool game_started_ = false;
   bool closed_ = false;  // the close handler stored the settings: the program is ending
 };

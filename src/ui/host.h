@@ -1,8 +1,10 @@
-// What the launch logic needs of the operating system, behind one interface so that the window
-// logic runs against a fake in tests. SystemHost (system_host.h) is the real one.
+// What the launch logic needs of the operating system, behind interfaces so that the window logic
+// runs against a fake in tests: Host is the form's, ProgramHost adds the program frame's.
+// SystemHost (system_host.h) is the real one. The boxes are the toolkit's (MessageBoxes,
+// toolkit.h), which on POSIX is the only thing that can show one; the settings file's way to the
+// disk is a SettingsDisk of its own (settings_io.h).
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -18,19 +20,20 @@ class Host {
   // Makes `folder` the current folder; false when the system refuses. An empty folder changes
   // nothing and answers false.
   virtual bool SetCurrentFolder(const std::string& folder) = 0;
+  // Starts `path` with the raw command text, at normal priority, not waited for. False with the
+  // system's text for the error in `error_text` when it could not be started; never throws.
+  virtual bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) = 0;
   // The existence test: a file, or a symbolic link followed once to a file; folders do not count.
   virtual bool FileExists(const std::string& path) const = 0;
-  // Starts `path` with the raw command text, not waited for. False with the system's text for the
-  // error in `error_text` when it could not be started; never throws.
-  virtual bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                            std::string& error_text) = 0;
-  // A modal box with an error icon and one OK button, owned by no window; returns when dismissed.
-  // Inside the program frame (program.h) the form's boxes go to Toolkit::ShowErrorBox instead, so
-  // that they come from the window's toolkit on every platform (POSIX has no box without one).
-  virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
   // Whether this run skips Autostart and shows the window: the player asked for it when starting
   // the launcher (a Shift key held down, or the launcher's own environment variable).
   virtual bool SkipAutostart() const = 0;
+};
+
+// What the program frame (program.h) needs of the operating system besides what it hands on to the
+// form: the single-instance check, the beep, and the end at once.
+class ProgramHost : public Host {
+ public:
   // Whether no other launcher on the machine holds the single-instance lock `name`; when this one
   // is the first, it holds the lock until the process ends. Never throws.
   virtual bool IsFirstInstance(const std::string& name) = 0;

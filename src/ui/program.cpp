@@ -20,42 +20,14 @@ std::string ErrorReportText(std::string_view message) {
 
 namespace {
 
-// The host as the form sees it inside the frame: the boxes come from the toolkit, which on POSIX is
-// the only thing that can show one.
-class FrameHost : public Host {
- public:
-  FrameHost(Host& host, Toolkit& toolkit) : host_(host), toolkit_(toolkit) {}
-
-  std::string CommandLine() const override { return host_.CommandLine(); }
-  std::string ExecutablePath() const override { return host_.ExecutablePath(); }
-  bool SetCurrentFolder(const std::string& folder) override { return host_.SetCurrentFolder(folder); }
-  bool FileExists(const std::string& path) const override { return host_.FileExists(path); }
-  bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                    std::string& error_text) override {
-    return host_.StartProcess(path, command, priority_class, error_text);
-  }
-  void ShowErrorBox(const std::string& text, const std::string& caption) override {
-    toolkit_.ShowErrorBox(text, caption);
-  }
-  bool SkipAutostart() const override { return host_.SkipAutostart(); }
-  bool IsFirstInstance(const std::string& name) override { return host_.IsFirstInstance(name); }
-  void Beep() override { host_.Beep(); }
-  [[noreturn]] void ExitNow() override {
-    host_.ExitNow();
-    std::abort();  // not reached; a virtual call does not tell the compiler so
-  }
-
- private:
-  Host& host_;
-  Toolkit& toolkit_;
-};
-
 class Frame : public WindowEvents {
  public:
-  Frame(Toolkit& toolkit, Host& host) : toolkit_(toolkit), host_(host, toolkit) {}
+  Frame(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk)
+      : toolkit_(toolkit), host_(host), disk_(disk) {}
 
+  // The form's boxes are the toolkit's.
   void CreateForm(View& view) {
-    form_.emplace(view, host_);
+    form_.emplace(view, host_, toolkit_, disk_);
     Guarded([this] { form_->FormCreate(); });
   }
 
@@ -120,7 +92,8 @@ class Frame : public WindowEvents {
   }
 
   Toolkit& toolkit_;
-  FrameHost host_;
+  ProgramHost& host_;
+  SettingsDisk& disk_;
   std::optional<TVornaForm> form_;
   bool report_open_ = false;
   bool closing_ = false;    // the close handler runs
@@ -130,13 +103,13 @@ class Frame : public WindowEvents {
 
 }  // namespace
 
-int RunProgram(Toolkit& toolkit, Host& host) {
+int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk) {
   if (!host.IsFirstInstance(std::string(launch::kInstanceName))) {
     host.Beep();
     return 0;
   }
   toolkit.Start();
-  Frame frame(toolkit, host);
+  Frame frame(toolkit, host, disk);
   View& view = toolkit.CreateWindow(frame);
   frame.CreateForm(view);
   toolkit.ShowWindow();
@@ -144,13 +117,14 @@ int RunProgram(Toolkit& toolkit, Host& host) {
   return 0;
 }
 
-int RunMain(Host& host, const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept {
+int RunMain(ProgramHost& host, SettingsDisk& disk,
+            const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept {
   std::unique_ptr<Toolkit> toolkit;
   std::string message;
   if (RunCaught(
           [&] {
             toolkit = make_toolkit();
-            RunProgram(*toolkit, host);
+            RunProgram(*toolkit, host, disk);
           },
           &message))
     return 0;

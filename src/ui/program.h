@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/settings_io.h"
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -31,16 +32,18 @@ std::string ErrorReportText(std::string_view message);
 // input that was waiting). Every handler runs inside one guard: an error it raises (any
 // std::exception) skips the rest of that handler and is shown by Toolkit::ShowErrorReport with
 // ErrorReportText; on Ok the program goes on, on Abort the process ends at once through
-// Host::ExitNow, without FormClose. An error raised while a report is open ends the process the same
-// way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox.
+// ProgramHost::ExitNow, without FormClose. An error raised while a report is open ends the process the same
+// way without a second report. The form's message boxes are shown by Toolkit::ShowErrorBox; the
+// settings file goes through `disk`.
 // Throws only what the toolkit's Start, CreateWindow, ShowWindow and Run throw outside the events.
-int RunProgram(Toolkit& toolkit, Host& host);
+int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk);
 
 // The program's entry, for each system's main: makes the toolkit with `make_toolkit` and runs the
 // launcher (RunProgram). Answers 0 and never throws. An error that leaves the run (the toolkit or
 // the window could not be made, or anything that is no std::exception) ends it: its message is shown
 // in the toolkit's ShowErrorBox with the window's title as caption when there is a toolkit that can
 // show one, and written to the standard error stream otherwise.
-int RunMain(Host& host, const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept;
+int RunMain(ProgramHost& host, SettingsDisk& disk,
+            const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept;
 
 }  // namespace ui

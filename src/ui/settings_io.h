@@ -1,30 +1,75 @@
-// The nine settings between the window's controls and the settings file.
+// The settings file and the nine settings between the window's controls and it.
 //
 // Each operation loads the file afresh into a store of its own and releases it before returning,
-// errors included; nothing is kept between operations, so hand edits made meanwhile count.
+// errors included; nothing is kept between operations, so hand edits made meanwhile count. The disk
+// is reached only through a SettingsDisk.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "launch/settings_place.h"
 #include "ui/view.h"
 
 namespace ui {
 
-// Sets each control from the key of section "Settings" that holds it (flags by ReadFlag, texts by
-// ReadText), with the control's current state as the default: a missing key or an empty flag value
-// leaves the control as it is. A missing file changes nothing. Throws launch::FileOpenError when the
-// file is there but cannot be read; no control has changed then.
-void ReadSettings(View& view, const std::string& settings_path);
+// The settings file's way to the disk: SystemDisk (system_host.h) in the program, which passes each
+// call to src/system; a fake that says what each store answers in tests.
+class SettingsDisk {
+ public:
+  virtual ~SettingsDisk() = default;
+  // The existence test: a file, or a symbolic link followed once to a file; folders do not count.
+  virtual bool FileExists(const std::string& path) const = 0;
+  // The whole file, or nullopt when there is none; launch::FileOpenError when it cannot be read
+  // (sys::ReadFileIfExists).
+  virtual std::optional<std::string> ReadFile(const std::string& path) const = 0;
+  // The crash-safe replace of the file by `bytes` (sys::ReplaceFile): a launch::FileCreateError whose
+  // FolderClosed() is true when the folder takes no new file, the launch::LaunchError kinds of
+  // sys::ReplaceFile for every other failure.
+  virtual void StoreFile(const std::string& path, std::string_view bytes) = 0;
+  // The folder of the player's own settings file, with its final separator; empty when the system
+  // names none (sys::PlayerSettingsFolder).
+  virtual std::string PlayerSettingsFolder() const = 0;
+};
 
-// Writes the nine settings into section "Settings" of the file in the controls' order, each write a
-// whole store of the file (everything else in the file kept, in normalised form), and puts the
-// final content on disk in one crash-safe replace. Throws what sys::ReadFileIfExists and
-// sys::ReplaceFile throw; the file is then as it was.
-void WriteSettings(const View& view, const std::string& settings_path);
+// Which file holds the settings (launch::SettingsPlace), and the way to it.
+class SettingsFile {
+ public:
+  // The settings of a launcher whose file beside it is `beside` (ExeDir + IniName) and whose
+  // player's own file is `player` (empty: there is none). Looks once, here, for the player's file.
+  SettingsFile(SettingsDisk& disk, std::string beside, std::string player);
 
-// The first-run rule: when no file exists at the settings path (a folder does not count) the file
-// is created from the controls by WriteSettings; then ReadSettings, whether or not it existed. An
-// error of WriteSettings leaves the rule before ReadSettings.
-void ApplyFirstRunRule(View& view, const std::string& settings_path);
+  // The settings file for every read and store, and for the first-run rule's test.
+  const std::string& Path() const { return place_.Path(); }
+  bool Exists() const { return disk_.FileExists(Path()); }
+  std::optional<std::string> Read() const { return disk_.ReadFile(Path()); }
+
+  // Puts `bytes` at Path(). When that is the file beside the launcher and the folder takes no new
+  // file (launch::FileCreateError::FolderClosed), they go to the player's file instead, silently (its missing
+  // folders created), and that is Path() from then on. Throws what SettingsDisk::StoreFile throws
+  // otherwise, and for the player's file (its path or folder in the message); Path() is then as it
+  // was.
+  void Store(std::string_view bytes);
+
+ private:
+  SettingsDisk& disk_;
+  launch::SettingsPlace place_;
+};
+
+// Sets each control from its key of section "Settings" (launch::ReadSettings), with the control's
+// current state as the default. A missing file changes nothing. Throws launch::FileOpenError when
+// the file is there but cannot be read; no control has changed then.
+void ReadSettings(View& view, const SettingsFile& file);
+
+// Writes the nine settings into section "Settings" of the file (launch::WriteSettings; everything
+// else in the file kept, in normalised form) and puts the final content on disk in one crash-safe
+// store (SettingsFile::Store). Throws what reading and storing throw; the file is then as it was.
+void WriteSettings(const View& view, SettingsFile& file);
+
+// The first-run rule: when no settings file exists (a folder does not count) it is created from the
+// controls by WriteSettings; then ReadSettings, whether or not it existed. An error of WriteSettings
+// leaves the rule before ReadSettings.
+void ApplyFirstRunRule(View& view, SettingsFile& file);
 
 }  // namespace ui

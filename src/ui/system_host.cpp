@@ -20,13 +20,8 @@ bool SystemHost::SetCurrentFolder(const std::string& folder) { return sys::SetCu
 
 bool SystemHost::FileExists(const std::string& path) const { return sys::FileExists(path); }
 
-bool SystemHost::StartProcess(const std::string& path, const std::string& command,
-                              std::uint32_t priority_class, std::string& error_text) {
-  return sys::StartProcess(path, command, priority_class, error_text);
-}
-
-void SystemHost::ShowErrorBox(const std::string& text, const std::string& caption) {
-  sys::ShowErrorBox(text, caption);
+bool SystemHost::StartProcess(const std::string& path, const std::string& command, std::string& error_text) {
+  return sys::StartProcess(path, command, error_text);
 }
 
 bool SystemHost::SkipAutostart() const { return show_launcher_ || sys::ShiftHeld(); }
@@ -38,5 +33,15 @@ void SystemHost::Beep() { sys::Beep(); }
 // At once: nothing that the program registered to run at its end may run, since the report's Abort
 // must not store the settings.
 void SystemHost::ExitNow() { std::_Exit(0); }
+
+bool SystemDisk::FileExists(const std::string& path) const { return sys::FileExists(path); }
+
+std::optional<std::string> SystemDisk::ReadFile(const std::string& path) const {
+  return sys::ReadFileIfExists(path);
+}
+
+void SystemDisk::StoreFile(const std::string& path, std::string_view bytes) { sys::ReplaceFile(path, bytes); }
+
+std::string SystemDisk::PlayerSettingsFolder() const { return sys::PlayerSettingsFolder(); }
 
 }  // namespace ui

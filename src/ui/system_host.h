@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/settings_io.h"
 
 namespace ui {
 
@@ -12,10 +13,9 @@ namespace ui {
 // launch option set it. It is addressed to the launcher alone, so the game never sees it.
 inline constexpr std::string_view kShowLauncherVariable = "VORNA_SHOW_LAUNCHER";
 
-// Every operation as host.h says, through the services of src/system. ShowErrorBox is the system's
-// own box on Windows and a line on the standard error on POSIX; inside the program frame the form's
-// boxes go to the toolkit instead (program.h). IsFirstInstance keeps the lock until the process ends.
-class SystemHost : public Host {
+// Every operation as host.h says, through the services of src/system. IsFirstInstance keeps the lock
+// until the process ends.
+class SystemHost : public ProgramHost {
  public:
   // Takes kShowLauncherVariable out of the process's environment, so that the game, which inherits
   // that environment, does not get it; construct the host first thing in main, before any thread or
@@ -26,9 +26,7 @@ class SystemHost : public Host {
   std::string ExecutablePath() const override;
   bool SetCurrentFolder(const std::string& folder) override;
   bool FileExists(const std::string& path) const override;
-  bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                    std::string& error_text) override;
-  void ShowErrorBox(const std::string& text, const std::string& caption) override;
+  bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) override;
   // The variable was "1", or else a Shift key is held down (sys::ShiftHeld).
   bool SkipAutostart() const override;
   bool IsFirstInstance(const std::string& name) override;
@@ -37,6 +35,15 @@ class SystemHost : public Host {
 
  private:
   bool show_launcher_ = false;
+};
+
+// The settings file's way to the disk, as settings_io.h says, through src/system's file services.
+class SystemDisk : public SettingsDisk {
+ public:
+  bool FileExists(const std::string& path) const override;
+  std::optional<std::string> ReadFile(const std::string& path) const override;
+  void StoreFile(const std::string& path, std::string_view bytes) override;
+  std::string PlayerSettingsFolder() const override;
 };
 
 }  // namespace ui

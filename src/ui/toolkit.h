@@ -24,7 +24,17 @@ class WindowEvents {
 
 enum class ReportAnswer { Ok, Abort };
 
-class Toolkit {
+// The launcher's own message boxes (the game missing or not started), which the window logic shows:
+// the toolkit's, since POSIX has no box without one.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // A plain box with an error icon, `caption`, `text` and one OK button, owned by no window;
+  // returns when dismissed.
+  virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
+};
+
+class Toolkit : public MessageBoxes {
  public:
   virtual ~Toolkit() = default;
 
@@ -49,9 +59,6 @@ class Toolkit {
   // `text`, the buttons "OK" (default, access key O) and "Abort". Escape and the box's close
   // button answer Ok.
   virtual ReportAnswer ShowErrorReport(const std::string& text) = 0;
-
-  // A plain box with an error icon, `caption`, `text` and one OK button, owned by no window.
-  virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
 };
 
 }  // namespace ui

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <string>
-#include <utility>
 
 #include "launch/settings.h"
 #include "ui/settings_io.h"
+#include "ui/system_host.h"
 #include "ui/view.h"
 
 namespace reliability {
@@ -34,28 +34,12 @@ inline launch::LaunchSettings SettingsB() {
   return settings;
 }
 
-// The controls of a window holding `settings`, for ui::WriteSettings.
-class ValueView : public ui::View {
- public:
-  explicit ValueView(launch::LaunchSettings settings) : settings_(std::move(settings)) {}
-  bool Flag(launch::Setting setting) const override { return settings_.Flag(setting); }
-  void SetFlag(launch::Setting setting, bool checked) override { settings_.SetFlag(setting, checked); }
-  std::string Text(launch::Setting setting) const override { return settings_.Text(setting); }
-  void SetText(launch::Setting setting, const std::string& text) override {
-    settings_.SetText(setting, text);
-  }
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool /*enabled*/) override {}
-  void SetLaunchEnabled(bool /*enabled*/) override {}
-  void Close() override {}
-
- private:
-  launch::LaunchSettings settings_;
-};
-
-// The launcher's store of `settings` into the file at `path`: what its window does on closing.
+// The launcher's store of `settings` into the file at `path`: what its window does on closing, with
+// no player's file to go to.
 inline void StoreSettings(const launch::LaunchSettings& settings, const std::string& path) {
-  ui::WriteSettings(ValueView(settings), path);
+  ui::SystemDisk disk;
+  ui::SettingsFile file(disk, path, "");
+  ui::WriteSettings(ui::ValuesView(settings), file);
 }
 
 }  // namespace reliability

@@ -32,6 +32,12 @@ class LauncherFolder {
   std::filesystem::path Game() const { return folder_ / FsPath(kGame); }
   std::filesystem::path Settings() const { return folder_ / "launcher.ini"; }
   std::filesystem::path GameReport() const { return folder_ / stub::kReportName; }
+  // A stand-in for the player's own settings folder, with its final separator, not made yet: beside
+  // the launcher's folder, so that it goes with it.
+  std::string PlayerFolder() const { return Utf8(outside_.FsPath() / "player" / "settings" / ""); }
+  std::filesystem::path PlayerSettings() const {
+    return outside_.FsPath() / "player" / "settings" / "launcher.ini";
+  }
 
   // A copy of `program` as the launcher (its own file name) or as the game.
   void PutLauncher(const std::filesystem::path& program) const {

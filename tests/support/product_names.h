@@ -16,6 +16,7 @@ inline const std::string kTitle(launch::kWindowTitle);
 inline const std::string kCaption(launch::kMessageCaption);
 inline const std::string kInstance(launch::kInstanceName);
 inline const std::string kDesktop(launch::kDesktopName);
+inline const std::string kSettingsFolder(launch::kSettingsFolderName);
 inline const std::string kWindowClass(ui::kWindowClass);
 // The window's designer name, the class without its leading "T" (the Qt window's object name).
 inline const std::string kWindowName = kWindowClass.substr(1);

@@ -119,7 +119,7 @@ TEST(HostServices, ATakenVariableDoesNotReachAStartedGameAndTheRestDoes) {
   EXPECT_EQ(sys::TakeEnvironmentVariable(taken), "1");
 
   std::string error_text;
-  ASSERT_TRUE(sys::StartProcess(game, game, sys::kNormalPriorityClass, error_text)) << error_text;
+  ASSERT_TRUE(sys::StartProcess(game, game, error_text)) << error_text;
   const std::optional<std::string> bytes = test_support::WaitForBytes(folder.FsPath() / stub::kReportName);
   SetVariable(kept, std::nullopt);
   ASSERT_TRUE(bytes);

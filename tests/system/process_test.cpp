@@ -43,8 +43,7 @@ class CurrentFolder {
 stub::Report Start(const LauncherFolder& folder, const std::string& command) {
   const CurrentFolder current(folder.ExeDir());
   std::string error_text;
-  EXPECT_TRUE(sys::StartProcess(Utf8(folder.Game()), command, sys::kNormalPriorityClass, error_text))
-      << error_text;
+  EXPECT_TRUE(sys::StartProcess(Utf8(folder.Game()), command, error_text)) << error_text;
   return WaitForReport(folder);
 }
 
@@ -186,8 +185,7 @@ TEST(StartProcess, AProgramThatCannotBeStartedAnswersFalseWithTheSystemsText) {
   fs::create_directory(folder);
   for (const fs::path& path : {text_file, folder, root.FsPath() / "missing.exe"}) {
     std::string error_text;
-    EXPECT_FALSE(sys::StartProcess(Utf8(path), Utf8(path) + " -x", sys::kNormalPriorityClass, error_text))
-        << Utf8(path);
+    EXPECT_FALSE(sys::StartProcess(Utf8(path), Utf8(path) + " -x", error_text)) << Utf8(path);
     EXPECT_FALSE(error_text.empty()) << Utf8(path);
   }
 }

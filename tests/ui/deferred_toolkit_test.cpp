@@ -22,20 +22,13 @@ using launch::Setting;
 using test_support::kCaption;
 using test_support::kGameMissing;
 
-struct FakeView : ui::View {
-  explicit FakeView(ui::WindowEvents& e) : events(e), values(launch::LaunchSettings{}) {}
-  bool Flag(Setting s) const override { return values.Flag(s); }
-  void SetFlag(Setting s, bool on) override { values.SetFlag(s, on); }
-  std::string Text(Setting s) const override { return values.Text(s); }
-  void SetText(Setting s, const std::string& t) override { values.SetText(s, t); }
-  bool Enabled() const override { return enabled; }
-  void SetEnabled(bool on) override { enabled = on; }
-  void SetLaunchEnabled(bool on) override { launch_enabled = on; }
+// The real window: nothing set yet, so that what it takes over shows; its close is the user's.
+struct FakeView : ui::ValuesView {
+  explicit FakeView(ui::WindowEvents& e) : ValuesView(launch::LaunchSettings{}), events(e) {
+    enabled = false;
+  }
   void Close() override { events.CloseRequested(); }
   ui::WindowEvents& events;
-  launch::LaunchSettings values;
-  bool enabled = false;
-  bool launch_enabled = true;
 };
 
 // Records the calls in one log shared with the frame's events.
@@ -218,9 +211,8 @@ class DeferredProgramTest : public ::testing::Test {
   // A host whose game start can be followed by something (a settings file that then cannot be stored).
   struct Host : fake::FakeHost {
     using fake::FakeHost::FakeHost;
-    bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                      std::string& error_text) override {
-      const bool started = fake::FakeHost::StartProcess(path, command, priority_class, error_text);
+    bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) override {
+      const bool started = fake::FakeHost::StartProcess(path, command, error_text);
       if (after_start) after_start();
       return started;
     }
@@ -244,10 +236,7 @@ class DeferredProgramTest : public ::testing::Test {
   }
 
   void StoreAutostart(const char* resolution) {
-    fake::Log ignored;
-    fake::FakeView writer(ignored);
-    writer.values = WithAutostart(resolution);
-    ui::WriteSettings(writer, fake::Utf8(folder_.Settings()));
+    fake::WriteSettingsFile(folder_.Settings(), WithAutostart(resolution));
   }
   static launch::LaunchSettings WithAutostart(const char* resolution) {
     launch::LaunchSettings settings = launch::DesignedDefaults();
@@ -255,12 +244,7 @@ class DeferredProgramTest : public ::testing::Test {
     settings.SetText(Setting::Resolution, resolution);
     return settings;
   }
-  launch::LaunchSettings Stored() const {
-    fake::Log ignored;
-    fake::FakeView reader(ignored);
-    ui::ReadSettings(reader, fake::Utf8(folder_.Settings()));
-    return reader.values;
-  }
+  launch::LaunchSettings Stored() const { return fake::ReadSettingsFile(folder_.Settings()); }
   std::size_t At(const std::string& entry) const {
     return static_cast<std::size_t>(std::find(log_.begin(), log_.end(), entry) - log_.begin());
   }
@@ -268,6 +252,7 @@ class DeferredProgramTest : public ::testing::Test {
   fake::Log log_;
   test_support::LauncherFolder folder_;
   Host host_;
+  fake::FakeDisk disk_;
   fake::FakeToolkit* real_ = nullptr;
   std::function<void()> before_close_;
   ui::DeferredToolkit toolkit_;
@@ -279,7 +264,7 @@ TEST_F(DeferredProgramTest, AutostartThatFindsItsGameStartsItAndStoresWithoutAny
   // Gone once the game started, so that only the closing store can bring it back.
   host_.after_start = [this] { std::filesystem::remove(folder_.Settings()); };
 
-  EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
+  EXPECT_EQ(ui::RunProgram(toolkit_, host_, disk_), 0);
   EXPECT_EQ(real_, nullptr) << "the toolkit was made";
   EXPECT_EQ(At("made"), log_.size());
   ASSERT_EQ(host_.starts.size(), 1u);
@@ -291,12 +276,11 @@ TEST_F(DeferredProgramTest, AutostartThatFindsItsGameStartsItAndStoresWithoutAny
 
 TEST_F(DeferredProgramTest, AutostartWithTheGameMissingShowsTheBoxThenTheWindowWithTheSameState) {
   StoreAutostart("1280x720");
-  EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
+  EXPECT_EQ(ui::RunProgram(toolkit_, host_, disk_), 0);
   ASSERT_NE(real_, nullptr);
   ASSERT_EQ(real_->boxes.size(), 1u);
   EXPECT_EQ(real_->boxes[0].text, kGameMissing);
   EXPECT_EQ(real_->boxes[0].caption, kCaption);
-  EXPECT_TRUE(host_.boxes.empty()) << "the form's boxes come from the toolkit";
   EXPECT_LT(At("made"), At("Start"));
   EXPECT_LT(At("Start"), At("Box " + kGameMissing));
   EXPECT_LT(At("Box " + kGameMissing), At("CreateWindow"));
@@ -311,7 +295,7 @@ TEST_F(DeferredProgramTest, AutostartWithTheGameMissingShowsTheBoxThenTheWindowW
 TEST_F(DeferredProgramTest, AutostartWithABadResolutionIsReportedThenTheWindowShowsIt) {
   folder_.PutGameBytes();
   StoreAutostart("1920");
-  EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
+  EXPECT_EQ(ui::RunProgram(toolkit_, host_, disk_), 0);
   ASSERT_NE(real_, nullptr);
   ASSERT_EQ(real_->reports.size(), 1u);
   EXPECT_EQ(real_->reports[0].rfind("List index (1) out of bounds.\r\n", 0), 0u) << real_->reports[0];
@@ -330,7 +314,7 @@ TEST_F(DeferredProgramTest, AutostartWhoseStoreFailsReportsThenTheWindowStaysBes
     EXPECT_FALSE(real_->quit) << "the failed close ended the run";
     folder_.UnblockSettings();
   };
-  EXPECT_EQ(ui::RunProgram(toolkit_, host_), 0);
+  EXPECT_EQ(ui::RunProgram(toolkit_, host_, disk_), 0);
   EXPECT_EQ(host_.starts.size(), 1u);
   ASSERT_NE(real_, nullptr);
   ASSERT_EQ(real_->reports.size(), 1u);

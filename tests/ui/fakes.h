@@ -4,21 +4,26 @@
 // (support/launcher_folder.h).
 #pragma once
 
-#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "launch/error.h"
+#include "launch/locations.h"
 #include "launch/settings.h"
 #include "support/launcher_folder.h"
 #include "support/product_names.h"
+#include "system/files.h"
 #include "ui/host.h"
+#include "ui/settings_io.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
 
@@ -30,15 +35,20 @@ using test_support::Utf8;
 
 using Log = std::vector<std::string>;
 
-class FakeView : public ui::View {
+// The window's values (ui::ValuesView), logging what the window logic does to the window and
+// counting the settings it sets.
+class FakeView : public ui::ValuesView {
  public:
   explicit FakeView(Log& log) : log_(log) {}
 
-  bool Flag(launch::Setting setting) const override { return values.Flag(setting); }
-  void SetFlag(launch::Setting setting, bool checked) override { values.SetFlag(setting, checked); }
-  std::string Text(launch::Setting setting) const override { return values.Text(setting); }
-  void SetText(launch::Setting setting, const std::string& text) override { values.SetText(setting, text); }
-  bool Enabled() const override { return enabled; }
+  void SetFlag(launch::Setting setting, bool checked) override {
+    ValuesView::SetFlag(setting, checked);
+    ++sets;
+  }
+  void SetText(launch::Setting setting, const std::string& text) override {
+    ValuesView::SetText(setting, text);
+    ++sets;
+  }
   void SetEnabled(bool on) override {
     enabled = on;
     log_.push_back(on ? "Enable" : "Disable");
@@ -52,9 +62,7 @@ class FakeView : public ui::View {
     if (on_close) on_close();
   }
 
-  launch::LaunchSettings values = launch::DesignedDefaults();
-  bool enabled = true;
-  bool launch_enabled = true;
+  int sets = 0;                    // settings set by the window logic
   std::function<void()> on_close;  // the toolkit's close operation
 
  private:
@@ -64,7 +72,7 @@ class FakeView : public ui::View {
 // Thrown by FakeHost::ExitNow in place of ending the process; no handler catches it.
 struct ProcessEnded {};
 
-class FakeHost : public ui::Host {
+class FakeHost : public ui::ProgramHost {
  public:
   explicit FakeHost(Log& log) : log_(log) {}
 
@@ -77,16 +85,11 @@ class FakeHost : public ui::Host {
   bool FileExists(const std::string& path) const override {
     return claimed_files.count(path) > 0 || fs::is_regular_file(test_support::FsPath(path));
   }
-  bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                    std::string& error_text) override {
+  bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) override {
     log_.push_back("StartProcess");
-    starts.push_back({path, command, priority_class});
+    starts.push_back({path, command});
     if (!start_succeeds) error_text = start_error;
     return start_succeeds;
-  }
-  void ShowErrorBox(const std::string& text, const std::string& caption) override {
-    log_.push_back("HostBox " + text);
-    boxes.push_back({text, caption, view && view->Enabled()});
   }
   bool SkipAutostart() const override {
     ++skip_asked;
@@ -105,12 +108,6 @@ class FakeHost : public ui::Host {
   struct Start {
     std::string path;
     std::string command;
-    std::uint32_t priority_class;
-  };
-  struct Box {
-    std::string text;
-    std::string caption;
-    bool window_enabled;  // while the box was open
   };
 
   std::string command_line;
@@ -120,12 +117,84 @@ class FakeHost : public ui::Host {
   std::string start_error = "Exec format error";
   bool skip_autostart = false;
   bool first_instance = true;
-  const ui::View* view = nullptr;  // whose enabled state a box records
 
   std::vector<Start> starts;
-  std::vector<Box> boxes;
   std::vector<std::string> instance_names;
   mutable int skip_asked = 0;
+
+ private:
+  Log& log_;
+};
+
+// The settings file on the real disk, through the launcher's own file services, but for what a test
+// makes refuse: a store in a closed folder is refused as a folder that takes no new file refuses it
+// (an installer's Program Files, a read-only mount), and an unreadable file as one that cannot be
+// read; neither needs another user, a mount or a held handle here (the system tests show the real
+// refusals).
+class FakeDisk : public ui::SettingsDisk {
+ public:
+  bool FileExists(const std::string& path) const override {
+    looks.push_back(path);
+    return sys::FileExists(path);
+  }
+  std::optional<std::string> ReadFile(const std::string& path) const override {
+    reads.push_back(path);
+    if (unreadable_files.count(path) > 0) throw launch::FileOpenError(path, "Input/output error");
+    return sys::ReadFileIfExists(path);
+  }
+  void StoreFile(const std::string& path, std::string_view bytes) override {
+    stores.push_back(path);
+    if (closed_folders.count(launch::FolderPart(path)) > 0)
+      throw launch::FileCreateError(path, "Permission denied", true);
+    sys::ReplaceFile(path, bytes);
+  }
+  std::string PlayerSettingsFolder() const override { return player_folder; }
+
+  std::set<std::string> closed_folders;    // with their final separator
+  std::set<std::string> unreadable_files;  // that exist (the test puts them there) but cannot be read
+  std::string player_folder;               // none unless a test gives one
+
+  // The paths looked at, read and stored at, in order.
+  mutable std::vector<std::string> looks;
+  mutable std::vector<std::string> reads;
+  std::vector<std::string> stores;
+};
+
+// The settings in the file at `path` as the launcher reads them into controls that hold `start`.
+inline launch::LaunchSettings ReadSettingsFile(const fs::path& path,
+                                               launch::LaunchSettings start = launch::DesignedDefaults()) {
+  FakeDisk disk;
+  const ui::SettingsFile file(disk, Utf8(path), "");
+  ui::ValuesView view(std::move(start));
+  ui::ReadSettings(view, file);
+  return view.values;
+}
+
+// The launcher's store of `values` into the file at `path`, as its close makes it.
+inline void WriteSettingsFile(const fs::path& path, const launch::LaunchSettings& values) {
+  FakeDisk disk;
+  ui::SettingsFile file(disk, Utf8(path), "");
+  ui::WriteSettings(ui::ValuesView(values), file);
+}
+
+// The form's message boxes, recording each with the window's enabled state while it was open.
+class FakeBoxes : public ui::MessageBoxes {
+ public:
+  explicit FakeBoxes(Log& log) : log_(log) {}
+
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    log_.push_back("Box " + text);
+    boxes.push_back({text, caption, view != nullptr && view->Enabled()});
+  }
+
+  struct Box {
+    std::string text;
+    std::string caption;
+    bool window_enabled;  // while the box was open
+  };
+
+  const ui::View* view = nullptr;  // whose enabled state a box records
+  std::vector<Box> boxes;
 
  private:
   Log& log_;

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "launch/error.h"
 #include "support/product_names.h"
+#include "support/temp_folder.h"
 #include "ui/fakes.h"
 #include "ui/settings_io.h"
-#include "ui/unreadable_file.h"
 
 namespace {
 
@@ -17,33 +20,23 @@ using launch::Setting;
 
 class FormTest : public testing::Test {
  protected:
-  FormTest() : view(log), host(log), form(view, host) {
+  FormTest() : view(log), host(log), boxes(log), form(view, host, boxes, disk) {
     host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
     host.executable_path = fake::Utf8(folder.Launcher());
-    host.view = &view;
+    boxes.view = &view;
   }
 
   // The settings as the file holds them now.
   LaunchSettings Stored() {
-    fake::Log ignored;
-    fake::FakeView reader(ignored);
     // Every value away from its default, so that a key the file lacks shows.
-    for (const auto& info : launch::kSettings) {
-      if (info.kind == launch::SettingKind::Flag)
-        reader.values.SetFlag(info.setting, info.default_value != "1");
-      else
-        reader.values.SetText(info.setting, "unset");
-    }
-    ui::ReadSettings(reader, fake::Utf8(folder.Settings()));
-    return reader.values;
+    LaunchSettings away;
+    launch::ForEachSetting(
+        [&](const launch::SettingInfo& info) { away.SetFlag(info.setting, info.default_value != "1"); },
+        [&](const launch::SettingInfo& info) { away.SetText(info.setting, "unset"); });
+    return fake::ReadSettingsFile(folder.Settings(), away);
   }
 
-  void Store(const LaunchSettings& values) {
-    fake::Log ignored;
-    fake::FakeView writer(ignored);
-    writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.Settings()));
-  }
+  void Store(const LaunchSettings& values) { fake::WriteSettingsFile(folder.Settings(), values); }
 
   bool Logged(const std::string& entry) const {
     return std::find(log.begin(), log.end(), entry) != log.end();
@@ -53,6 +46,8 @@ class FormTest : public testing::Test {
   test_support::LauncherFolder folder;
   fake::FakeView view;
   fake::FakeHost host;
+  fake::FakeBoxes boxes;
+  fake::FakeDisk disk;
   ui::TVornaForm form;
 };
 
@@ -106,7 +101,8 @@ TEST_F(FormTest, CreatingTheSettingsFileFailsTheControlsKeepTheDefaults) {
 }
 
 TEST_F(FormTest, OpeningTheSettingsFileFailsTheControlsKeepTheDefaults) {
-  const fake::UnreadableFile unreadable(folder.Settings());
+  test_support::WriteBytes(fake::Utf8(folder.Settings()), "[Settings]\r\nWindowed=1\r\n");
+  disk.unreadable_files.insert(fake::Utf8(folder.Settings()));
   try {
     form.FormCreate();
     FAIL() << "no error";
@@ -166,21 +162,22 @@ TEST_F(FormTest, LaunchStartsTheGameWithTheWholeCommandLineAndClosesTheWindow) {
     fake::FakeHost case_host(case_log);
     case_host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"" + c.tail;
     case_host.executable_path = fake::Utf8(folder.Launcher());
-    ui::TVornaForm case_form(case_view, case_host);
+    fake::FakeBoxes case_boxes(case_log);
+    fake::FakeDisk case_disk;
+    ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
     case_form.FormCreate();
     case_view.values = c.settings;
     case_form.Button1Click();
     ASSERT_EQ(case_host.starts.size(), 1u);
     EXPECT_EQ(case_host.starts[0].path, fake::Utf8(folder.Game()));
     EXPECT_EQ(case_host.starts[0].command, fake::Utf8(folder.Game()) + c.line_after_game);
-    EXPECT_EQ(case_host.starts[0].priority_class, 32u);
     EXPECT_EQ(case_form.RunFlags, c.run_flags);
     EXPECT_EQ(case_form.RunParams, c.run_params);
     // Nothing more from the window until the close: this fake's close ends nothing, so the window
     // is enabled again after it, without Launch.
     const fake::Log tail(std::find(case_log.begin(), case_log.end(), "StartProcess"), case_log.end());
     EXPECT_EQ(tail, (fake::Log{"StartProcess", "DisableLaunch", "Disable", "Close", "Enable"}));
-    EXPECT_TRUE(case_host.boxes.empty());
+    EXPECT_TRUE(case_boxes.boxes.empty());
   }
 }
 
@@ -189,10 +186,10 @@ TEST_F(FormTest, AMissingGameIsReportedWithTheWindowDisabledAndNothingStored) {
   const std::string before = folder.SettingsBytes();
   view.values.SetFlag(Setting::Windowed, true);
   form.Button1Click();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
-  EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
-  EXPECT_FALSE(host.boxes[0].window_enabled);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, test_support::kGameMissing);
+  EXPECT_EQ(boxes.boxes[0].caption, test_support::kCaption);
+  EXPECT_FALSE(boxes.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
   EXPECT_TRUE(host.starts.empty());
   EXPECT_FALSE(Logged("Close"));
@@ -207,10 +204,10 @@ TEST_F(FormTest, AGameThatCannotBeStartedIsReportedAndTheWindowStaysOpen) {
   host.start_succeeds = false;
   form.Button1Click();
   ASSERT_EQ(host.starts.size(), 1u);
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Unable to start \"" + fake::Utf8(folder.Game()) + "\": Exec format error");
-  EXPECT_EQ(host.boxes[0].caption, test_support::kCaption);
-  EXPECT_FALSE(host.boxes[0].window_enabled);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Unable to start \"" + fake::Utf8(folder.Game()) + "\": Exec format error");
+  EXPECT_EQ(boxes.boxes[0].caption, test_support::kCaption);
+  EXPECT_FALSE(boxes.boxes[0].window_enabled);
   EXPECT_TRUE(view.enabled);
   EXPECT_FALSE(Logged("Close"));
   EXPECT_EQ(folder.SettingsBytes(), before);
@@ -242,7 +239,7 @@ TEST_F(FormTest, AResolutionThatCannotBeSplitStopsTheLaunchWithPartialTexts) {
     EXPECT_EQ(form.ResHeight, "earlier");
     EXPECT_EQ(form.RunParams, "earlier");
     EXPECT_TRUE(host.starts.empty());
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(view.enabled);
   }
   // Corrected, the next request rebuilds everything.
@@ -286,8 +283,8 @@ TEST_F(FormTest, AutostartWithABadResolutionOrAMissingGameStartsNothing) {
   form.FormCreate();
   view.values.SetFlag(Setting::Autostart, true);
   form.FormShow();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, test_support::kGameMissing);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, test_support::kGameMissing);
 
   folder.PutGameBytes();
   view.values.SetText(Setting::Resolution, "1920");
@@ -315,6 +312,151 @@ TEST_F(FormTest, ACloseWhoseStoreFailsRaisesEveryTimeAndStoresLater) {
   folder.UnblockSettings();
   form.FormClose(action);
   EXPECT_EQ(Stored(), Changed());
+}
+
+// ---- which file holds the settings: beside the launcher, or the player's own ----
+
+// How the player's settings folder answers.
+enum class PlayerFolder { Creatable, NotCreatable, Closed };
+
+struct PlaceCase {
+  const char* what;
+  bool folder_closed;     // the launcher's folder takes no new file
+  bool beside;            // a file beside the launcher (FPS=20fps)
+  bool beside_read_only;  // ... that is read-only
+  bool player;            // the player's file (FPS=15fps)
+  PlayerFolder player_folder;
+  const char* fps_read;  // what the window shows after its creation
+  // Where the close stores (Language=polish): the file beside or the player's file; the other one
+  // keeps what it held. Or the error the creation (first run) or the close reports, which names:
+  const char* stored;  // "beside", "player", "" when the close fails
+  const char* error;   // "", or the message's start: "beside", "player file", "player folder"
+};
+
+TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
+  using P = PlayerFolder;
+  const PlaceCase cases[] = {
+      {"writable folder, first run", false, false, false, false, P::Creatable, "60fps", "beside", ""},
+      {"writable folder, a file beside", false, true, false, false, P::Creatable, "20fps", "beside", ""},
+      {"closed folder, first run", true, false, false, false, P::Creatable, "60fps", "player", ""},
+      {"closed folder, shipped file beside", true, true, false, false, P::Creatable, "20fps", "player", ""},
+      {"closed folder, shipped read-only file", true, true, true, false, P::Creatable, "20fps", "player", ""},
+      {"the player's file, beside closed", true, true, false, true, P::Creatable, "15fps", "player", ""},
+      {"the player's file, beside writable", false, true, false, true, P::Creatable, "15fps", "player", ""},
+      {"the player's file, nothing beside", false, false, false, true, P::Creatable, "15fps", "player", ""},
+      {"read-only file in a writable folder", false, true, true, false, P::Creatable, "20fps", "", "beside"},
+      {"player's folder not creatable, first run", true, false, false, false, P::NotCreatable, "60fps", "",
+       "player folder"},
+      {"player's folder not creatable, file beside", true, true, false, false, P::NotCreatable, "20fps", "",
+       "player folder"},
+      {"player's folder closed too", true, true, false, false, P::Closed, "20fps", "", "player file"},
+  };
+  const std::string beside_bytes = "[Settings]\r\nFPS=20fps\r\n";
+  const std::string player_bytes = "[Settings]\r\nFPS=15fps\r\n";
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Log case_log;
+    test_support::LauncherFolder place;
+    fake::FakeView case_view(case_log);
+    fake::FakeHost case_host(case_log);
+    fake::FakeBoxes case_boxes(case_log);
+    fake::FakeDisk case_disk;
+    case_host.command_line = "\"" + fake::Utf8(place.Launcher()) + "\"";
+    case_host.executable_path = fake::Utf8(place.Launcher());
+    case_disk.player_folder = place.PlayerFolder();
+    if (c.folder_closed) case_disk.closed_folders.insert(place.ExeDir());
+    if (c.beside) test_support::WriteBytes(fake::Utf8(place.Settings()), beside_bytes);
+    if (c.beside_read_only) test_support::SetReadOnly(fake::Utf8(place.Settings()), true);
+    if (c.player) {
+      std::filesystem::create_directories(place.PlayerSettings().parent_path());
+      test_support::WriteBytes(fake::Utf8(place.PlayerSettings()), player_bytes);
+    }
+    if (c.player_folder == P::NotCreatable)
+      test_support::WriteBytes(fake::Utf8(place.Outside() / "player"), "a file");
+    if (c.player_folder == P::Closed) {
+      std::filesystem::create_directories(place.PlayerSettings().parent_path());
+      case_disk.closed_folders.insert(place.PlayerFolder());
+    }
+    const std::string expected_error =
+        std::string(c.error) == "beside" ? "Unable to create file \"" + fake::Utf8(place.Settings()) + "\": "
+        : std::string(c.error) == "player file"
+            ? "Unable to create file \"" + fake::Utf8(place.PlayerSettings()) + "\": "
+        : std::string(c.error) == "player folder"
+            ? "Could not create directory \"" + place.PlayerFolder() + "\""
+            : std::string();
+
+    ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
+    std::string create_error;
+    try {
+      case_form.FormCreate();
+    } catch (const launch::LaunchError& error) {
+      create_error = error.what();
+    }
+    // Only a first run stores at the start.
+    if (!c.beside && !c.player && !expected_error.empty())
+      EXPECT_EQ(create_error.rfind(expected_error, 0), 0u) << create_error;
+    else
+      EXPECT_EQ(create_error, "");
+    EXPECT_EQ(case_view.values.Text(Setting::FPS), c.fps_read);
+
+    case_view.values.SetText(Setting::Language, "polish");
+    ui::CloseAction action = ui::CloseAction::Free;
+    std::string close_error;
+    try {
+      case_form.FormClose(action);
+    } catch (const launch::LaunchError& error) {
+      close_error = error.what();
+    }
+    if (expected_error.empty())
+      EXPECT_EQ(close_error, "");
+    else
+      EXPECT_EQ(close_error.rfind(expected_error, 0), 0u) << close_error;
+
+    const std::string stored = c.stored;
+    const std::filesystem::path beside = place.Settings();
+    const std::filesystem::path player = place.PlayerSettings();
+    if (stored == "beside") {
+      EXPECT_EQ(fake::ReadSettingsFile(beside).Text(Setting::Language), "polish");
+      EXPECT_EQ(fake::ReadSettingsFile(beside).Text(Setting::FPS), c.fps_read);
+    } else if (c.beside) {
+      EXPECT_EQ(test_support::ReadBytes(fake::Utf8(beside)), beside_bytes)
+          << "the file beside is never changed";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(beside));
+    }
+    if (stored == "player") {
+      EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::Language), "polish");
+      EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::FPS), c.fps_read) << "what was read goes on";
+    } else if (c.player) {
+      EXPECT_EQ(test_support::ReadBytes(fake::Utf8(player)), player_bytes);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(player)) << "nothing in the player's folder";
+    }
+    // The player's file was looked for once, at the start; every later step knew where to go.
+    EXPECT_EQ(std::count(case_disk.looks.begin(), case_disk.looks.end(), fake::Utf8(player)),
+              c.player ? 2 : 1);
+  }
+}
+
+// Once a store has gone to the player's file, that file is the settings file for the rest of the
+// run: the next close reads it (a hand edit there counts) and stores there, without asking beside.
+TEST_F(FormTest, AfterAStoreWentToThePlayersFileEveryReadAndStoreGoesThere) {
+  disk.player_folder = folder.PlayerFolder();
+  disk.closed_folders.insert(folder.ExeDir());
+  form.FormCreate();
+  EXPECT_EQ(disk.stores,
+            (std::vector<std::string>{fake::Utf8(folder.Settings()), fake::Utf8(folder.PlayerSettings())}));
+  EXPECT_EQ(fake::ReadSettingsFile(folder.PlayerSettings()), launch::DesignedDefaults());
+  test_support::WriteBytes(fake::Utf8(folder.PlayerSettings()), "[Keys]\r\njump=space\r\n");
+  disk.stores.clear();
+  disk.reads.clear();
+  ui::CloseAction action = ui::CloseAction::Free;
+  form.FormClose(action);
+  EXPECT_EQ(disk.reads, std::vector<std::string>{fake::Utf8(folder.PlayerSettings())});
+  EXPECT_EQ(disk.stores, std::vector<std::string>{fake::Utf8(folder.PlayerSettings())});
+  EXPECT_TRUE(
+      test_support::ReadBytes(fake::Utf8(folder.PlayerSettings())).starts_with("[Keys]\r\njump=space\r\n"));
+  EXPECT_FALSE(folder.HasSettings());
 }
 
 }  // namespace

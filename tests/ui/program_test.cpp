@@ -10,7 +10,6 @@
 
 #include "support/product_names.h"
 #include "ui/fakes.h"
-#include "ui/settings_io.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ struct Scene {
     host.executable_path = fake::Utf8(folder.Launcher());
   }
 
-  int RunLauncher() { return ui::RunProgram(toolkit, host); }
+  int RunLauncher() { return ui::RunProgram(toolkit, host, disk); }
 
   // What the user does while the event loop runs.
   void Then(std::function<void()> action) { toolkit.Then(std::move(action)); }
@@ -68,18 +67,8 @@ struct Scene {
     Then([this] { toolkit.events->LaunchClicked(); });
   }
 
-  void Store(const LaunchSettings& values) {
-    fake::Log ignored;
-    fake::FakeView writer(ignored);
-    writer.values = values;
-    ui::WriteSettings(writer, fake::Utf8(folder.Settings()));
-  }
-  LaunchSettings Stored() {
-    fake::Log ignored;
-    fake::FakeView reader(ignored);
-    ui::ReadSettings(reader, fake::Utf8(folder.Settings()));
-    return reader.values;
-  }
+  void Store(const LaunchSettings& values) { fake::WriteSettingsFile(folder.Settings(), values); }
+  LaunchSettings Stored() { return fake::ReadSettingsFile(folder.Settings()); }
   LaunchSettings WithAutostart(const char* resolution = "1920x1080") {
     LaunchSettings s = launch::DesignedDefaults();
     s.SetFlag(Setting::Autostart, true);
@@ -97,6 +86,7 @@ struct Scene {
   test_support::LauncherFolder folder;
   fake::FakeToolkit toolkit;
   fake::FakeHost host;
+  fake::FakeDisk disk;
 };
 
 class ProgramTest : public testing::Test, protected Scene {};
@@ -170,7 +160,6 @@ TEST_F(ProgramTest, AutostartWithTheGameMissingShowsTheBoxBeforeTheWindow) {
   EXPECT_EQ(toolkit.boxes[0].caption, test_support::kCaption);
   EXPECT_FALSE(toolkit.boxes[0].window_visible);
   EXPECT_FALSE(toolkit.boxes[0].window_enabled);
-  EXPECT_TRUE(host.boxes.empty()) << "the form's boxes come from the toolkit";
   EXPECT_TRUE(toolkit.view.enabled);
   EXPECT_TRUE(toolkit.view.values.Flag(Setting::Autostart));
   EXPECT_LT(At("Visible"), At("Quit"));
@@ -495,10 +484,11 @@ TEST(RunMain, AnErrorThatLeavesTheRunEndsItWithExitCodeZeroAndItsMessage) {
     fake::FakeHost host(log);
     host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
     host.executable_path = fake::Utf8(folder.Launcher());
+    fake::FakeDisk disk;
     std::vector<std::string> shown;
 
     testing::internal::CaptureStderr();
-    const int exit_code = ui::RunMain(host, [&]() -> std::unique_ptr<ui::Toolkit> {
+    const int exit_code = ui::RunMain(host, disk, [&]() -> std::unique_ptr<ui::Toolkit> {
       if (c.fails_in == FailsIn::MakingTheToolkit) raise();
       auto made = std::make_unique<FailingToolkit>(log, c, raise, shown);
       // A whole run: the user closes the window. A run that fails first never gets that far.

@@ -10,7 +10,7 @@
 #include "launch/settings.h"
 #include "support/error_of.h"
 #include "support/temp_folder.h"
-#include "ui/unreadable_file.h"
+#include "ui/fakes.h"
 
 namespace ui {
 namespace {
@@ -23,35 +23,6 @@ using test_support::WriteBytes;
 
 using Lines = std::vector<std::string>;
 using Names = std::vector<std::string>;
-
-// The nine controls as plain values, counting the changes made to them.
-class FakeView : public View {
- public:
-  explicit FakeView(LaunchSettings settings = launch::DesignedDefaults()) : settings_(std::move(settings)) {}
-
-  bool Flag(Setting setting) const override { return settings_.Flag(setting); }
-  void SetFlag(Setting setting, bool checked) override {
-    settings_.SetFlag(setting, checked);
-    ++sets_;
-  }
-  std::string Text(Setting setting) const override { return settings_.Text(setting); }
-  void SetText(Setting setting, const std::string& text) override {
-    settings_.SetText(setting, text);
-    ++sets_;
-  }
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool) override {}
-  void SetLaunchEnabled(bool) override {}
-  void Close() override {}
-
-  const LaunchSettings& Settings() const { return settings_; }
-  LaunchSettings& Settings() { return settings_; }
-  int Sets() const { return sets_; }
-
- private:
-  LaunchSettings settings_;
-  int sets_ = 0;
-};
 
 std::string Crlf(const Lines& lines) {
   std::string bytes;
@@ -70,6 +41,21 @@ LaunchSettings Defaults(const std::function<void(LaunchSettings&)>& change = {})
 
 class SettingsIoTest : public ::testing::Test {
  protected:
+  // The launcher's operations on the settings file at `path`, with no player's file.
+  void Read(ui::View& view, const std::string& path) {
+    ui::ReadSettings(view, SettingsFile(disk_, path, ""));
+  }
+  void Write(const ui::View& view, const std::string& path) {
+    SettingsFile file(disk_, path, "");
+    ui::WriteSettings(view, file);
+  }
+  void FirstRun(ui::View& view, const std::string& path) {
+    SettingsFile file(disk_, path, "");
+    ui::ApplyFirstRunRule(view, file);
+  }
+
+  fake::Log log_;
+  fake::FakeDisk disk_;
   test_support::TempFolder dir_;
   const std::string ini_ = dir_ / "launcher.ini";
 };
@@ -123,11 +109,11 @@ TEST_F(SettingsIoTest, ASessionRewritesTheFileAsTheGoldenFileSays) {
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(ini_, DataFile(std::string(c.name) + ".ini"));
-    FakeView view;
-    ReadSettings(view, ini_);
-    EXPECT_EQ(view.Settings(), c.read);
-    if (c.user) c.user(view.Settings());
-    WriteSettings(view, ini_);
+    fake::FakeView view(log_);
+    Read(view, ini_);
+    EXPECT_EQ(view.values, c.read);
+    if (c.user) c.user(view.values);
+    Write(view, ini_);
     EXPECT_EQ(ReadBytes(ini_), DataFile(std::string(c.name) + ".expected.ini"));
     EXPECT_EQ(test_support::FolderNames(dir_.Path()), Names{"launcher.ini"});
   }
@@ -135,10 +121,10 @@ TEST_F(SettingsIoTest, ASessionRewritesTheFileAsTheGoldenFileSays) {
 
 TEST_F(SettingsIoTest, ALanguageWithBlanksIsReadBackTrimmed) {
   WriteBytes(ini_, DataFile("language_blanks.expected.ini"));
-  FakeView view;
-  ReadSettings(view, ini_);
-  EXPECT_EQ(view.Settings().Text(Setting::Resolution), "800x600");
-  EXPECT_EQ(view.Settings().Text(Setting::Language), "english");
+  fake::FakeView view(log_);
+  Read(view, ini_);
+  EXPECT_EQ(view.values.Text(Setting::Resolution), "800x600");
+  EXPECT_EQ(view.values.Text(Setting::Language), "english");
 }
 
 // ---- the edge cases of one session, as file in and file out ----
@@ -199,10 +185,10 @@ TEST_F(SettingsIoTest, ASessionReadsAndRewritesTheEdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(ini_, c.file);
-    FakeView view;
-    ReadSettings(view, ini_);
-    EXPECT_EQ(view.Settings(), c.read);
-    WriteSettings(view, ini_);
+    fake::FakeView view(log_);
+    Read(view, ini_);
+    EXPECT_EQ(view.values, c.read);
+    Write(view, ini_);
     EXPECT_EQ(ReadBytes(ini_), Crlf(c.written));
   }
 }
@@ -210,18 +196,18 @@ TEST_F(SettingsIoTest, ASessionReadsAndRewritesTheEdgeCases) {
 // ---- the first-run rule ----
 
 TEST_F(SettingsIoTest, FirstRunCreatesThe134ByteFileAndShowsTheDefaults) {
-  FakeView view;
-  ApplyFirstRunRule(view, ini_);
+  fake::FakeView view(log_);
+  FirstRun(view, ini_);
   EXPECT_EQ(ReadBytes(ini_), DataFile("first_run.expected.ini"));
   EXPECT_EQ(ReadBytes(ini_).size(), 134u);
-  EXPECT_EQ(view.Settings(), launch::DesignedDefaults());
-  EXPECT_EQ(view.Sets(), 9);  // ReadSettings ran after the file was written
+  EXPECT_EQ(view.values, launch::DesignedDefaults());
+  EXPECT_EQ(view.sets, 9);  // ReadSettings ran after the file was written
 }
 
 TEST_F(SettingsIoTest, FirstRunCreatesTheMissingFolders) {
   const std::string path = dir_ / ("Games" + test_support::kSep + "launcher.ini");
-  FakeView view;
-  ApplyFirstRunRule(view, path);
+  fake::FakeView view(log_);
+  FirstRun(view, path);
   EXPECT_EQ(ReadBytes(path), DataFile("first_run.expected.ini"));
 }
 
@@ -229,26 +215,26 @@ TEST_F(SettingsIoTest, AnExistingFileIsNeverReplacedAtStart) {
   const std::string files[] = {"", "[Other]\nk=v\n", DataFile("hand_edited.ini")};
   for (const std::string& file : files) {
     WriteBytes(ini_, file);
-    FakeView view;
-    ApplyFirstRunRule(view, ini_);
+    fake::FakeView view(log_);
+    FirstRun(view, ini_);
     EXPECT_EQ(ReadBytes(ini_), file);
   }
   // The empty file gets the nine keys at the close.
   WriteBytes(ini_, "");
-  FakeView view;
-  ApplyFirstRunRule(view, ini_);
-  EXPECT_EQ(view.Settings(), launch::DesignedDefaults());
-  WriteSettings(view, ini_);
+  fake::FakeView view(log_);
+  FirstRun(view, ini_);
+  EXPECT_EQ(view.values, launch::DesignedDefaults());
+  Write(view, ini_);
   EXPECT_EQ(ReadBytes(ini_), DataFile("first_run.expected.ini"));
 }
 
 TEST_F(SettingsIoTest, AFolderAtTheSettingsPathEndsTheRuleBeforeReadSettings) {
   std::filesystem::create_directory(test_support::FsPath(ini_));
-  FakeView view;
-  const std::string message = ErrorOf([&] { ApplyFirstRunRule(view, ini_); });
+  fake::FakeView view(log_);
+  const std::string message = ErrorOf([&] { FirstRun(view, ini_); });
   EXPECT_TRUE(message.starts_with("Unable to create file \"" + ini_ + "\": ")) << message;
   EXPECT_GT(message.size(), ("Unable to create file \"" + ini_ + "\": ").size());
-  EXPECT_EQ(view.Sets(), 0);
+  EXPECT_EQ(view.sets, 0);
   EXPECT_TRUE(std::filesystem::is_directory(test_support::FsPath(ini_)));
 }
 
@@ -257,11 +243,11 @@ TEST_F(SettingsIoTest, AFolderAtTheSettingsPathEndsTheRuleBeforeReadSettings) {
 TEST_F(SettingsIoTest, AReadOnlyFileIsReadButEveryCloseFails) {
   WriteBytes(ini_, DataFile("hand_edited.ini"));
   test_support::SetReadOnly(ini_, true);
-  FakeView view;
-  ReadSettings(view, ini_);
-  EXPECT_TRUE(view.Settings().Flag(Setting::Windowed));
+  fake::FakeView view(log_);
+  Read(view, ini_);
+  EXPECT_TRUE(view.values.Flag(Setting::Windowed));
   for (int close = 0; close < 2; ++close) {
-    const std::string message = ErrorOf([&] { WriteSettings(view, ini_); });
+    const std::string message = ErrorOf([&] { Write(view, ini_); });
     EXPECT_TRUE(message.starts_with("Unable to create file \"" + ini_ + "\": ")) << message;
     EXPECT_EQ(ReadBytes(ini_), DataFile("hand_edited.ini"));
   }
@@ -271,20 +257,23 @@ TEST_F(SettingsIoTest, AReadOnlyFileIsReadButEveryCloseFails) {
 TEST_F(SettingsIoTest, AFolderThatCannotBeCreatedFailsTheClose) {
   WriteBytes(dir_ / "Games", "a file, not a folder");
   const std::string folder = dir_ / ("Games" + test_support::kSep);
-  const FakeView view;
-  EXPECT_EQ(ErrorOf([&] { WriteSettings(view, folder + "launcher.ini"); }),
+  const fake::FakeView view(log_);
+  EXPECT_EQ(ErrorOf([&] { Write(view, folder + "launcher.ini"); }),
             "Could not create directory \"" + folder + "\"");
 }
 
 TEST_F(SettingsIoTest, AnUnreadableFileChangesNoControlAndWritesNothing) {
-  const fake::UnreadableFile unreadable(test_support::FsPath(ini_));
-  FakeView view(Defaults([](LaunchSettings& s) { s.SetText(Setting::FPS, "12fps"); }));
+  WriteBytes(ini_, "[Settings]\r\nFPS=30fps\r\n");
+  disk_.unreadable_files.insert(ini_);
+  fake::FakeView view(log_);
+  view.values = Defaults([](LaunchSettings& s) { s.SetText(Setting::FPS, "12fps"); });
   const std::string prefix = "Unable to open file \"" + ini_ + "\": ";
-  std::string message = ErrorOf([&] { ReadSettings(view, ini_); });
+  std::string message = ErrorOf([&] { Read(view, ini_); });
   EXPECT_TRUE(message.starts_with(prefix)) << message;
-  EXPECT_EQ(view.Sets(), 0);
-  message = ErrorOf([&] { WriteSettings(view, ini_); });
+  EXPECT_EQ(view.sets, 0);
+  message = ErrorOf([&] { Write(view, ini_); });
   EXPECT_TRUE(message.starts_with(prefix)) << message;
+  EXPECT_EQ(ReadBytes(ini_), "[Settings]\r\nFPS=30fps\r\n");
   EXPECT_EQ(test_support::FolderNames(dir_.Path()), Names{"launcher.ini"});
 }
 
@@ -292,11 +281,11 @@ TEST_F(SettingsIoTest, AnUnreadableFileChangesNoControlAndWritesNothing) {
 
 TEST_F(SettingsIoTest, AHandEditWhileTheWindowIsOpenSurvivesTheClose) {
   WriteBytes(ini_, DataFile("first_run.expected.ini"));
-  FakeView view;
-  ReadSettings(view, ini_);
-  view.Settings().SetText(Setting::FPS, "30fps");
+  fake::FakeView view(log_);
+  Read(view, ini_);
+  view.values.SetText(Setting::FPS, "30fps");
   WriteBytes(ini_, "; mine\n[Settings]\nFPS=10fps\nMods=on\n[Keys]\njump=space\n");
-  WriteSettings(view, ini_);
+  Write(view, ini_);
   EXPECT_EQ(ReadBytes(ini_), Crlf({"; mine", "[Settings]", "FPS=30fps", "Mods=on", "Windowed=0", "VSync=1",
                                    "PostProcess=1", "DevMode=0", "Autostart=0", "NoMusic=0",
                                    "Resolution=1920x1080", "Language=english", "", "[Keys]", "jump=space"}));

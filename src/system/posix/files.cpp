@@ -98,24 +98,28 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
 
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists) {
-    if (S_ISDIR(existing.st_mode)) ThrowCreateError(path, EISDIR);
-    // A file without any write bit is read-only to its owner's programs, root's included, as the
-    // read-only attribute is on Windows; otherwise the system's own rule decides.
-    if ((existing.st_mode & 0222) == 0) ThrowCreateError(path, EACCES);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ThrowCreateError(path, errno);
-  }
+  if (exists && S_ISDIR(existing.st_mode)) ThrowCreateError(path, EISDIR);
 
-  // A fixed name, so that one left by a store that was killed is replaced by the next store.
+  // A fixed name, so that one left by a store that was killed is replaced by the next store. It is
+  // created before the target is looked at, so that a folder that takes no new file is told apart
+  // from a read-only target in a folder that does.
   TemporaryFile temporary(target + ".tmp");
   ::unlink(temporary.Path().c_str());
   UniqueFd fd(::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd) {
     const int code = errno;
     temporary.Keep();  // not ours: creating it failed
+    if (code == EACCES || code == EPERM || code == EROFS)
+      throw launch::FileCreateError(path, SystemErrorText(code), true);
     ThrowCreateError(path, code);
   }
-  if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) ThrowCreateError(path, errno);
+  if (exists) {
+    // A file without any write bit is read-only to its owner's programs, root's included, as the
+    // read-only attribute is on Windows; otherwise the system's own rule decides.
+    if ((existing.st_mode & 0222) == 0) ThrowCreateError(path, EACCES);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ThrowCreateError(path, errno);
+    if (::fchmod(fd.get(), existing.st_mode & 07777) != 0) ThrowCreateError(path, errno);
+  }
 
   std::size_t written = 0;
   while (written < bytes.size()) {

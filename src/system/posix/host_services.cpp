@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "launch/arguments.h"
+#include "launch/product.h"
+#include "launch/settings_place.h"
 #include "system/posix/handles.h"
 #include "system/posix/x11_keyboard.h"
 
@@ -268,8 +270,14 @@ bool ShiftHeld() {
   return keymap && x11::AnyKeyDown(*keymap, *shift_keys);
 }
 
-void ShowErrorBox(const std::string& text, const std::string& caption) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+std::string PlayerSettingsFolder() {
+  const auto variable = [](const char* name) -> std::optional<std::string_view> {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+  };
+  const std::string base = launch::ConfigHome(variable("XDG_CONFIG_HOME"), variable("HOME"));
+  if (base.empty()) return {};
+  return base + "/" + std::string(launch::kDesktopName) + "/";
 }
 
 }  // namespace sys

@@ -86,8 +86,7 @@ void ReapWhenEnded(pid_t pid) {
 
 }  // namespace
 
-bool StartProcess(const std::string& path, const std::string& command, std::uint32_t /*priority_class*/,
-                  std::string& error_text) {
+bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) {
   std::vector<std::string> arguments = launch::ProgramArguments(path, command);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);

@@ -251,26 +251,12 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   Patience patience(faults);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists) {
-    // The read-only attribute binds every program, an administrator's too; refused before anything
-    // else, as the system itself refuses it (wine running as root would not).
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowCreateError(path, ERROR_ACCESS_DENIED);
-    // Opened for writing and shared with nobody, the target refuses exactly where writing it in place
-    // would: a folder, a file that another program holds open, a file the user may not write.
-    for (;;) {
-      const UniqueFile probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (probe) break;
-      const DWORD error = ::GetLastError();
-      if (!patience.WaitAfter(error, target, GENERIC_WRITE)) ThrowCreateError(path, error);
-    }
-  }
   const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
                             : 0;
 
   // A fixed name, so that one left by a store that was killed, or whose delete was refused, is
-  // replaced by the next store.
+  // replaced by the next store. It is created first, before the target is looked at.
   TemporaryFile temporary(target + L".tmp", patience);
   DeleteWaiting(temporary.Path(), patience);  // what remains makes the creation fail
   HANDLE created;
@@ -282,10 +268,31 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     // Only a name whose delete is pending is worth waiting for.
     if (!patience.WaitAfter(error, temporary.Path(), DELETE)) {
       temporary.Keep();  // not ours: creating it failed
+      // No right to create a file in the folder, or a write-protected medium: the folder takes no
+      // new file. (A held name has been waited out above.)
+      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+        throw launch::FileCreateError(path, SystemErrorText(static_cast<int>(error)), true);
       ThrowCreateError(path, error);
     }
   }
   UniqueFile file(created);  // closed before the temporary file is deleted
+
+  // The target is looked at only now that the folder has taken the temporary file, so that a
+  // read-only or forbidden target is told apart from a folder that takes no new file.
+  if (exists) {
+    // The read-only attribute binds every program, an administrator's too; refused before the target
+    // is opened, as the system itself refuses it (wine running as root would not).
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowCreateError(path, ERROR_ACCESS_DENIED);
+    // Opened for writing and shared with nobody, the target refuses exactly where writing it in place
+    // would: a folder, a file that another program holds open, a file the user may not write.
+    for (;;) {
+      const UniqueFile probe(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (probe) break;
+      const DWORD error = ::GetLastError();
+      if (!patience.WaitAfter(error, target, GENERIC_WRITE)) ThrowCreateError(path, error);
+    }
+  }
 
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -317,10 +324,19 @@ bool FileExists(const std::string& path) { return Exists(ToUtf16(path), true); }
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
   if (!FileExists(path)) return std::nullopt;
-  const UniqueFile file(::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                      nullptr));
-  if (!file) throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(::GetLastError())));
+  const std::wstring wide = ToUtf16(path);
+  // Another program's hold (the scanner reading the file that the last store wrote) is waited out
+  // as a store waits it out; a refusal that stays is reported at once.
+  Patience patience(nullptr);
+  UniqueFile file;
+  for (;;) {
+    file.reset(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file) break;
+    const DWORD error = ::GetLastError();
+    if (!patience.WaitAfter(error, wide, GENERIC_READ))
+      throw launch::FileOpenError(path, SystemErrorText(static_cast<int>(error)));
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {

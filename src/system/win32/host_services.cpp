@@ -1,9 +1,12 @@
 #include "system/host_services.h"
 
 #include <windows.h>
+// After windows.h: the folder constants only; the shell is loaded on demand.
+#include <shlobj.h>
 
 #include <string_view>
 
+#include "launch/product.h"
 #include "system/win32/utf16.h"
 
 namespace sys {
@@ -50,8 +53,24 @@ void Beep() { MessageBeep(MB_OK); }
 
 bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-void ShowErrorBox(const std::string& text, const std::string& caption) {
-  MessageBoxW(nullptr, ToUtf16(text).c_str(), ToUtf16(caption).c_str(), MB_ICONERROR | MB_OK);
+std::string PlayerSettingsFolder() {
+  // Loaded for this one question, not imported: nothing else of the launcher needs the shell, a
+  // large library, and it is let go at once.
+  const HMODULE shell = LoadLibraryW(L"shell32.dll");
+  if (shell == nullptr) return {};
+  using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  const auto get_folder_path = reinterpret_cast<GetFolderPath>(
+      reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
+  wchar_t buffer[MAX_PATH] = {};
+  // The folder as the player's profile names it, whether or not it exists yet.
+  const bool found = get_folder_path != nullptr &&
+                     SUCCEEDED(get_folder_path(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                                               SHGFP_TYPE_CURRENT, buffer));
+  FreeLibrary(shell);
+  if (!found || buffer[0] == L'\0') return {};
+  std::string folder = FromUtf16(buffer);
+  if (folder.back() != '\\') folder += '\\';
+  return folder + std::string(launch::kSettingsFolderName) + "\\";
 }
 
 }  // namespace sys

@@ -9,8 +9,7 @@
 
 namespace sys {
 
-bool StartProcess(const std::string& path, const std::string& command, std::uint32_t priority_class,
-                  std::string& error_text) {
+bool StartProcess(const std::string& path, const std::string& command, std::string& error_text) {
   const std::wstring application = ToUtf16(path);
   // CreateProcessW may write into its command line, so it gets a copy of its own.
   std::wstring command_copy = ToUtf16(command);
@@ -19,7 +18,7 @@ bool StartProcess(const std::string& path, const std::string& command, std::uint
   PROCESS_INFORMATION info{};
   const BOOL created =
       CreateProcessW(application.c_str(), command_copy.data(), nullptr, nullptr, FALSE,
-                     priority_class | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
+                     NORMAL_PRIORITY_CLASS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
   // Closed as this returns, the process's before its thread's: the launcher never waits for the game.
   const UniqueKernelHandle thread(info.hThread);
   const UniqueKernelHandle process(info.hProcess);

@@ -12,7 +12,8 @@
 
 int main() {
   ui::SystemHost host;
-  return ui::RunMain(host, [&host] {
+  ui::SystemDisk disk;
+  return ui::RunMain(host, disk, [&host] {
     const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
     return ui::MakeProgramToolkit([module_path] { return ui::LoadQtModule(module_path); },
                                   VORNA_INSTANT_AUTOSTART);

@@ -10,7 +10,8 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   ui::SystemHost host;
-  return ui::RunMain(host, [instance, show_command] {
+  ui::SystemDisk disk;
+  return ui::RunMain(host, disk, [instance, show_command] {
     return ui::MakeProgramToolkit(
         [instance, show_command]() -> std::unique_ptr<ui::Toolkit> {
           return std::make_unique<ui::Win32Toolkit>(instance, show_command);

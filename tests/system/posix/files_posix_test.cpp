@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "launch/product.h"
 #include "support/temp_folder.h"
 #include "system/files.h"
+#include "system/host_services.h"
 
 extern char** environ;
 
@@ -39,13 +44,8 @@ struct ToolResult {
   std::string output;
 };
 
-// Runs the helper program with `args` as "nobody" (through setpriv when the tests run as root,
-// directly when they already run as an ordinary user).
-ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args) {
-  std::vector<std::string> words;
-  if (::geteuid() == 0) words = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  words.push_back(VORNA_FILE_SERVICE_TOOL);
-  words.insert(words.end(), args.begin(), args.end());
+// Runs `words` (a program found on PATH and its arguments) with its standard output captured.
+ToolResult RunCaptured(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -71,6 +71,16 @@ ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args) {
   return result;
 }
 
+// Runs the helper program with `args` as "nobody" (through setpriv when the tests run as root,
+// directly when they already run as an ordinary user).
+ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  if (::geteuid() == 0) words = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  words.push_back(VORNA_FILE_SERVICE_TOOL);
+  words.insert(words.end(), args.begin(), args.end());
+  return RunCaptured(std::move(words));
+}
+
 TEST(FilesPosix, StoreKeepsTheTargetsPermissionBits) {
   test_support::TempFolder dir;
   const std::string ini = dir / "launcher.ini";
@@ -93,21 +103,28 @@ class FilesAsUnprivilegedUser : public ::testing::Test {
   test_support::TempFolder dir_;
 };
 
-TEST_F(FilesAsUnprivilegedUser, AFolderClosedToWritingRefusesTheStore) {
+// A folder that takes no new file is told apart from a file that refuses (FolderClosed()), so
+// that the launcher can keep the player's settings elsewhere; whatever the file's own mode, the
+// folder is what stands in the way.
+TEST_F(FilesAsUnprivilegedUser, AFolderClosedToWritingRefusesTheStoreAsAClosedFolder) {
   const std::string closed = dir_ / "closed";
   ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
-  // The file itself is open to everybody: only the folder stands in the way.
   const std::string ini = closed + "/launcher.ini";
-  WriteBytes(ini, kOld);
-  SetMode(ini, 0666);
-  ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, "error:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES));
-  EXPECT_EQ(ReadBytes(ini), kOld);
+  for (const mode_t mode : {0666, 0444}) {
+    WriteBytes(ini, kOld);
+    SetMode(ini, mode);
+    const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output,
+              "folder closed:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES))
+        << std::oct << mode;
+    EXPECT_EQ(ReadBytes(ini), kOld);
+  }
 
   const std::string missing = closed + "/other.ini";
-  result = RunAsUnprivilegedUser({"store", missing, kNew});
-  EXPECT_EQ(result.output, "error:Unable to create file \"" + missing + "\": " + SystemErrorText(EACCES));
+  const ToolResult result = RunAsUnprivilegedUser({"store", missing, kNew});
+  EXPECT_EQ(result.output,
+            "folder closed:Unable to create file \"" + missing + "\": " + SystemErrorText(EACCES));
   EXPECT_EQ(test_support::FolderNames(closed), Names{"launcher.ini"});
 }
 
@@ -121,18 +138,22 @@ TEST_F(FilesAsUnprivilegedUser, AFolderThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(FilesAsUnprivilegedUser, AFileTheUserMayNotWriteIsNotReplaced) {
-  // The folder would let the user replace the file; the file's own permission forbids writing it.
+  // The folder would let the user replace the file; the file's own permission forbids writing it
+  // (another user's file, or a read-only one): an ordinary refusal, not a closed folder.
   const std::string open = dir_ / "open";
   ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
   SetMode(open, 0777);
   const std::string ini = open + "/launcher.ini";
-  WriteBytes(ini, kOld);
-  SetMode(ini, 0644);
-  const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, "error:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES));
-  EXPECT_EQ(ReadBytes(ini), kOld);
-  EXPECT_EQ(test_support::FolderNames(open), Names{"launcher.ini"});
+  for (const mode_t mode : {0644, 0444}) {
+    WriteBytes(ini, kOld);
+    SetMode(ini, mode);
+    const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.output, "error:Unable to create file \"" + ini + "\": " + SystemErrorText(EACCES))
+        << std::oct << mode;
+    EXPECT_EQ(ReadBytes(ini), kOld);
+    EXPECT_EQ(test_support::FolderNames(open), Names{"launcher.ini"});
+  }
 }
 
 TEST_F(FilesAsUnprivilegedUser, AFileThatCannotBeReadIsReported) {
@@ -155,6 +176,67 @@ TEST_F(FilesAsUnprivilegedUser, AWritableFolderTakesTheStore) {
   const ToolResult result = RunAsUnprivilegedUser({"store", ini, kNew});
   EXPECT_EQ(result.output, "stored");
   EXPECT_EQ(ReadBytes(ini), kNew);
+}
+
+// A read-only file system refuses even the folder's owner (root included): the store is refused as a
+// closed folder, and so is the first store of a missing file. Run in a mount namespace of its own,
+// where the test's folder is bound read-only.
+TEST(FilesPosix, AReadOnlyMountRefusesTheStoreAsAClosedFolder) {
+  test_support::TempFolder dir;
+  const std::string ini = dir / "launcher.ini";
+  WriteBytes(ini, kOld);
+  const std::string script =
+      "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 77; \"$2\" store \"$3\" \"$4\"; "
+      "echo; \"$2\" store \"$1/other.ini\" \"$4\"";
+  std::vector<std::string> words = {
+      "unshare", "--mount",  "--propagation",         "private", "sh", "-c", script,
+      "sh",      dir.Path(), VORNA_FILE_SERVICE_TOOL, ini,       kNew};
+  if (::geteuid() != 0) words.insert(words.begin() + 1, "--map-root-user");
+  const ToolResult result = RunCaptured(std::move(words));
+  if (result.exit_code == 77) GTEST_SKIP() << "no mount namespace here: " << result.output;
+  const std::string refused = "folder closed:Unable to create file \"";
+  EXPECT_EQ(result.output, refused + ini + "\": " + SystemErrorText(EROFS) + "\n" + refused + dir.Path() +
+                               "/other.ini\": " + SystemErrorText(EROFS));
+  EXPECT_EQ(ReadBytes(ini), kOld);
+  EXPECT_EQ(test_support::FolderNames(dir.Path()), Names{"launcher.ini"});
+}
+
+// The player's own settings folder follows XDG_CONFIG_HOME when it is absolute, else HOME/.config;
+// the rule's cases are launch::ConfigHome's, here that the process's own variables reach it.
+TEST(PlayerSettingsFolder, IsTheConfigHomeOfTheEnvironmentAndTheDesktopName) {
+  struct Case {
+    const char* xdg_config_home;  // nullptr: unset
+    const char* home;
+    std::string expected;
+  };
+  const std::string desktop(launch::kDesktopName);
+  const Case cases[] = {
+      {"/data/conf", "/home/p", "/data/conf/" + desktop + "/"},
+      {nullptr, "/home/p", "/home/p/.config/" + desktop + "/"},
+      {"", "/home/p", "/home/p/.config/" + desktop + "/"},
+      {"conf", "/home/p", "/home/p/.config/" + desktop + "/"},
+      {nullptr, "", ""},
+  };
+  const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* saved_home = std::getenv("HOME");
+  const std::optional<std::string> xdg = saved_xdg ? std::optional<std::string>(saved_xdg) : std::nullopt;
+  const std::optional<std::string> home = saved_home ? std::optional<std::string>(saved_home) : std::nullopt;
+  for (const Case& c : cases) {
+    if (c.xdg_config_home)
+      ::setenv("XDG_CONFIG_HOME", c.xdg_config_home, 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(PlayerSettingsFolder(), c.expected) << (c.xdg_config_home ? c.xdg_config_home : "(unset)");
+  }
+  if (xdg)
+    ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  if (home)
+    ::setenv("HOME", home->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 }  // namespace

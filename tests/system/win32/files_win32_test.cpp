@@ -7,17 +7,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "launch/error.h"
+#include "launch/product.h"
 #include "support/error_of.h"
 #include "support/temp_folder.h"
 #include "system/file_support.h"
 #include "system/files.h"
 #include "system/files_testing.h"
+#include "system/host_services.h"
 
 namespace sys {
 namespace {
@@ -58,10 +61,12 @@ class ScannerHold {
   ScannerHold& operator=(const ScannerHold&) = delete;
   ~ScannerHold() { LetGo(); }
 
-  // Opens `path` now; another thread closes it after `hold`, or LetGo does when there is none.
-  void Take(const std::string& path, std::optional<std::chrono::milliseconds> hold) {
-    handle_ = ::CreateFileW(test_support::FsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Opens `path` now, sharing `share`; another thread closes it after `hold`, or LetGo does when
+  // there is none.
+  void Take(const std::string& path, std::optional<std::chrono::milliseconds> hold,
+            DWORD share = FILE_SHARE_READ) {
+    handle_ = ::CreateFileW(test_support::FsPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(handle_, INVALID_HANDLE_VALUE) << path;
     if (hold) {
       letter_go_ = std::thread([this, hold] {
@@ -132,6 +137,7 @@ void StoreWhileHeld(const test_support::TempFolder& dir, const Hold& hold, Scann
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(test_support::FsPath(path).c_str()); }
 
+// Held past the patience of each (about 2 s apiece).
 TEST(FilesWin32, AFileHeldOpenWithoutSharingCanBeNeitherReadNorStored) {
   test_support::TempFolder dir;
   const std::string ini = dir / "launcher.ini";
@@ -148,6 +154,30 @@ TEST(FilesWin32, AFileHeldOpenWithoutSharingCanBeNeitherReadNorStored) {
   EXPECT_EQ(ReadBytes(ini), kOld);
   ReplaceFile(ini, kNew);
   EXPECT_EQ(ReadBytes(ini), kNew);
+}
+
+// The read before a store (and at the start) waits out a hold that shares nothing, as the store
+// does: let go after 300 ms, the read gets the whole file; held past the store's patience, it
+// reports the sharing violation.
+TEST(FilesWin32, AHoldOnTheFileIsWaitedForByTheReadAsByTheStore) {
+  for (const bool past_the_bound : {false, true}) {
+    SCOPED_TRACE(past_the_bound ? "past the bound" : "for 300 ms");
+    test_support::TempFolder dir;
+    const std::string ini = dir / "launcher.ini";
+    WriteBytes(ini, kOld);
+    ScannerHold holder;
+    holder.Take(ini, past_the_bound ? std::nullopt : std::optional(std::chrono::milliseconds(300)), 0);
+    std::optional<std::string> bytes;
+    const std::string error = ErrorOf([&] { bytes = ReadFileIfExists(ini); });
+    if (past_the_bound) {
+      EXPECT_EQ(error, "Unable to open file \"" + ini + "\": " + SystemErrorText(ERROR_SHARING_VIOLATION));
+    } else {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(bytes, kOld);
+      EXPECT_TRUE(holder.LettingGo()) << "the read ended while the file was still held";
+    }
+    holder.LetGo();
+  }
 }
 
 TEST(FilesWin32, OthersMayReadWhileTheFileIsReadButNotWrite) {
@@ -263,6 +293,17 @@ TEST(FilesWin32, RefusalsThatWaitingCannotChangeAnswerAtOnce) {
       EXPECT_EQ(ReadBytes(ini), kOld);
     }
   }
+}
+
+// The player's own settings folder: the local application data of the player's profile, as the
+// environment names it too, then the product's folder.
+TEST(PlayerSettingsFolder, IsTheLocalApplicationDataAndTheProductsFolder) {
+  wchar_t local[MAX_PATH] = {};
+  ASSERT_GT(::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH), 0u);
+  std::string expected = test_support::Utf8(std::filesystem::path(local));
+  if (expected.back() != '\\') expected += '\\';
+  expected += std::string(launch::kSettingsFolderName) + "\\";
+  EXPECT_EQ(PlayerSettingsFolder(), expected);
 }
 
 }  // namespace

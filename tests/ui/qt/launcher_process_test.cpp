@@ -1002,4 +1002,185 @@ TEST_F(WaylandSessionTest, NoEnvironmentChangeRacesTheFontThread) {
   ExpectNoChangeWhileTheFontsAreRead(log);
 }
 
+// ---- installs the player may not write ----
+
+// Where the launcher is installed and who runs it. The player is the unprivileged user 65534
+// (root passes every permission check, so a test run as root would prove nothing), except on the
+// read-only mount, which refuses even root: there the launcher runs in a mount namespace of its own
+// in which its folder is bound read-only.
+enum class Install {
+  Writable,       // a folder the player may write (a Steam library, a USB stick): as before
+  NotOwned,       // root's folder, closed to the player (a system package, Program Files)
+  ReadOnlyMount,  // a read-only file system (AppImage, Flatpak's /app)
+};
+
+constexpr const char* kPlayerUid = "65534";
+
+class InstalledLauncherTest : public LauncherProcessTest, public testing::WithParamInterface<Install> {
+ protected:
+  void SetUp() override {
+    LauncherProcessTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the folder to root and running as another user needs root";
+    // The player's own folders and the game, which records its start beside itself, lie outside the
+    // install: the launcher finds the game through a link.
+    std::string pattern = (fs::temp_directory_path() / "vorna-player-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    outside_ = pattern;
+    outside_leftover_ = test_support::Leftovers::AddFolder(outside_);
+    fs::create_directories(outside_ / "game");
+    fs::permissions(outside_, fs::perms::all);
+    fs::permissions(outside_ / "game", fs::perms::all);
+    fs::copy_file(VORNA_STUB_GAME, outside_ / "game" / kGame);
+    fs::create_symlink(outside_ / "game" / kGame, dir_ / kGame);
+    fs::copy_file(VORNA_SCRIPTED_MODULE, dir_ / "libvorna_qt.so");
+    // What the scripted module writes beside itself: a file there already, open to the player, and
+    // on the read-only mount a writable mount of its own.
+    WriteBytes(dir_ / "interaction.log", "");
+    fs::permissions(
+        dir_ / "interaction.log",
+        fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    fs::permissions(dir_, GetParam() == Install::Writable
+                              ? fs::perms::all
+                              : fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    if (GetParam() == Install::ReadOnlyMount) {
+      const Ended probe = Wait(Spawn({"unshare", "--mount", "--propagation", "private", "true"}, {}));
+      if (!probe.ended || probe.exit_code != 0) GTEST_SKIP() << "no mount namespace here";
+    }
+  }
+  void TearDown() override {
+    if (!outside_.empty()) {
+      fs::remove_all(outside_);
+      test_support::Leftovers::Remove(outside_leftover_);
+    }
+    LauncherProcessTest::TearDown();
+  }
+
+  // The player's own settings file: $XDG_CONFIG_HOME, the desktop name, the settings file's name.
+  fs::path PlayerSettings() const { return outside_ / "config" / kDesktop / "launcher.ini"; }
+  fs::path GameFolder() const { return outside_ / "game"; }
+  bool ClosedInstall() const { return GetParam() != Install::Writable; }
+  // Where the settings are kept for this install.
+  fs::path KeptSettings() const { return ClosedInstall() ? PlayerSettings() : Settings(); }
+
+  // Runs the launcher as the player of this install, with the script `steps`; interaction.log is
+  // emptied first.
+  Ended RunInstalled(const std::string& steps) {
+    Script(steps);
+    WriteBytes(dir_ / "interaction.log", "");
+    const std::string launcher = (dir_ / "launcher").string();
+    std::vector<std::string> argv;
+    if (GetParam() == Install::ReadOnlyMount) {
+      argv = {"unshare",
+              "--mount",
+              "--propagation",
+              "private",
+              "sh",
+              "-c",
+              "mount --bind \"$1\" \"$1\" && mount --bind \"$1/interaction.log\" \"$1/interaction.log\" && "
+              "mount -o remount,bind,ro \"$1\" && exec \"$2\"",
+              "sh",
+              dir_.string(),
+              launcher};
+    } else {
+      argv = {"setpriv", std::string("--reuid=") + kPlayerUid, std::string("--regid=") + kPlayerUid,
+              "--clear-groups", launcher};
+    }
+    std::vector<std::string> env_texts;
+    for (const auto& [name, value] : LauncherEnvironment(
+             {{"XDG_CONFIG_HOME", (outside_ / "config").string()}, {"HOME", (outside_ / "home").string()}}))
+      env_texts.push_back(name + "=" + value);
+    return Wait(
+        Spawn(argv, env_texts, (outside_ / "stdout.txt").string(), (outside_ / "stderr.txt").string()));
+  }
+
+  // The box lines of the last run's log: the reports and boxes it showed.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> boxes;
+    for (const std::string& line : LogLines())
+      if (StartsWith(line, "box\t")) boxes.push_back(line);
+    return boxes;
+  }
+
+  fs::path outside_;
+  test_support::Leftovers::Id outside_leftover_ = 0;
+};
+
+TEST_P(InstalledLauncherTest, FirstStartShowsTheWindowWithoutAReportAndAChangeIsThereAtTheNextStart) {
+  const Ended first = RunInstalled("state\ntoggle CheckBox1\nclose\n");
+  ASSERT_TRUE(first.ended);
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << ReadBytes(outside_ / "stderr.txt");
+  ASSERT_EQ(LogLines().size(), 2u);
+  EXPECT_NE(LogLines()[1].find(" CheckBox1=0 "), std::string::npos) << LogLines()[1];
+  ASSERT_TRUE(fs::exists(KeptSettings()));
+  if (ClosedInstall()) {
+    EXPECT_FALSE(fs::exists(Settings())) << "nothing is written beside the launcher";
+  } else {
+    EXPECT_FALSE(fs::exists(outside_ / "config")) << "nothing in the player's folder";
+  }
+
+  const Ended second = RunInstalled("state\nclose\n");
+  ASSERT_TRUE(second.ended);
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  ASSERT_EQ(LogLines().size(), 2u);
+  EXPECT_NE(LogLines()[1].find(" CheckBox1=1 "), std::string::npos)
+      << "the change was kept: " << LogLines()[1];
+}
+
+TEST_P(InstalledLauncherTest, LaunchStartsTheGameOnceAndTheLauncherEnds) {
+  const Ended launcher = RunInstalled("click\n");
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{}) << ReadBytes(outside_ / "stderr.txt");
+  ASSERT_TRUE(
+      test_support::WaitUntil([&] { return fs::exists(GameFolder() / stub::kReportName); }, kPatience));
+  EXPECT_EQ(stub::StartsBeside(GameFolder()), 1);
+  EXPECT_EQ(ReadBytes(KeptSettings()), Ini(false));
+}
+
+TEST_P(InstalledLauncherTest, AShippedReadOnlyFileWithAutostartStartsTheGameWithItsValues) {
+  const std::string shipped = Ini(true, "1280x720");
+  WriteBytes(Settings(), shipped);
+  fs::permissions(Settings(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Where the folder takes new files, the store's report comes after the start, and again at the
+  // next close, which only Abort ends.
+  const Ended launcher = RunInstalled(ClosedInstall() ? "" : "ok\nclose\nabort\n");
+  ASSERT_TRUE(launcher.ended);
+  EXPECT_EQ(launcher.exit_code, 0);
+  const std::optional<std::string> report =
+      test_support::WaitForBytes(GameFolder() / stub::kReportName, kPatience);
+  ASSERT_TRUE(report);
+  const std::vector<std::string> argv = stub::ReadReport(*report).argv;
+  ASSERT_GE(argv.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.begin() + 5),
+            (std::vector<std::string>{"-width", "1280", "-height", "720"}));
+  EXPECT_EQ(ReadBytes(Settings()), shipped) << "the shipped file is never changed";
+  if (ClosedInstall()) {
+    EXPECT_EQ(LogLines(), std::vector<std::string>{}) << "no window and no report";
+    EXPECT_EQ(ReadBytes(PlayerSettings()), shipped) << "its values are the player's from now on";
+  } else {
+    // A read-only file in a folder the player may write is reported as before.
+    ASSERT_EQ(Boxes().size(), 2u);
+    for (const std::string& box : Boxes())
+      EXPECT_NE(box.find("Unable to create file"), std::string::npos) << box;
+    EXPECT_FALSE(fs::exists(outside_ / "config")) << "nothing in the player's folder";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installs, InstalledLauncherTest,
+                         testing::Values(Install::Writable, Install::NotOwned, Install::ReadOnlyMount),
+                         [](const testing::TestParamInfo<Install>& install) {
+                           switch (install.param) {
+                             case Install::Writable:
+                               return std::string("WritableFolder");
+                             case Install::NotOwned:
+                               return std::string("FolderOfRoot");
+                             case Install::ReadOnlyMount:
+                               return std::string("ReadOnlyMount");
+                           }
+                           return std::string();
+                         });
+
 }  // namespace

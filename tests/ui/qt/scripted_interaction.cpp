@@ -6,6 +6,7 @@
 //   click          click Launch (Button1)
 //   close          the system's close request for the window (its close button)
 //   state          write the window's state to the log
+//   toggle NAME    click the check box NAME (CheckBox1 to CheckBox6)
 //   wait NAME      wait until a file NAME exists beside the module
 //   ok | abort     answer the next box with its "&OK" / "OK" or its "Abort" button
 //   escape         answer the next box with the Escape key
@@ -348,6 +349,9 @@ void RunNextWindowStep() {
       window->close();
     else if (step == "state")
       script.Log("state\t" + WindowState());
+    else if (step.rfind("toggle ", 0) == 0 &&
+             window->findChild<QCheckBox*>(QString::fromStdString(step.substr(7))))
+      window->findChild<QCheckBox*>(QString::fromStdString(step.substr(7)))->click();
     else
       script.Fail("unknown step '" + step + "'");
   }

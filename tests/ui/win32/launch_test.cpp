@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "support/product_names.h"
 #include "support/temp_folder.h"
 #include "tools/stub_report.h"
 #include "ui/win32/launcher_fixture.h"
@@ -13,6 +14,15 @@ namespace driver {
 namespace {
 
 using LaunchTest = LauncherTest;
+
+// The player's own settings file, where a launcher whose folder takes no new file keeps its settings
+// (the local application data, the product's folder, the settings file's name); a launcher in a
+// folder the player may write never touches it.
+std::filesystem::path PlayerSettings() {
+  wchar_t local[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+  return std::filesystem::path(local) / test_support::FsPath(test_support::kSettingsFolder) / L"launcher.ini";
+}
 
 stub::Report WaitForGameReport(const LauncherFolder& folder) {
   const std::optional<std::string> bytes = test_support::WaitForBytes(folder.GameReport());
@@ -203,6 +213,7 @@ TEST_F(LaunchTest, FirstRunLeavesTheDefaultsFile) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_EQ(launcher_->WaitForExit(), 0u);
   EXPECT_EQ(ReadBytes(folder_.Settings()), defaults);
+  EXPECT_FALSE(std::filesystem::exists(PlayerSettings())) << "the folder takes new files: nothing elsewhere";
 }
 
 TEST_F(LaunchTest, ReadOnlySettingsFileReportsEveryCloseAndTheWindowStays) {

@@ -2,7 +2,8 @@
 // root too little to test them as root).
 //   file_service_tool read PATH         prints "bytes:" and the content
 //   file_service_tool store PATH BYTES  prints "stored"
-// A launch::LaunchError prints "error:" and its message and ends with exit code 1.
+// A launch::LaunchError prints "error:" and its message and ends with exit code 1; a
+// launch::FileCreateError whose folder takes no new file prints "folder closed:" instead.
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
       std::printf("stored");
       return 0;
     }
+  } catch (const launch::FileCreateError& e) {
+    std::printf("%s:%s", e.FolderClosed() ? "folder closed" : "error", e.what());
+    return 1;
   } catch (const launch::LaunchError& e) {
     std::printf("error:%s", e.what());
     return 1;
