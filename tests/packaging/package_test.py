@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The Linux packages as a player and a distribution get them: the tarball `cpack` makes, unpacked
 and run with and without the system's Qt, on X11 and on Wayland; the Debian package's control data
-and lintian's verdict.
+and lintian's verdict; in both, every entry root's and dated the build's fixed point.
 
-The test makes both packages from the build folder's cpack configuration into a folder of its own,
-starts its own X server, then runs itself again in private network, mount and process namespaces:
+The test makes both packages from the build folder's cpack configuration into a folder of its own
+(as another user where a user namespace is allowed), starts its own X server, then runs itself again in private network, mount and process namespaces:
 there each launcher runs in a mount namespace of its own where the system's Qt can be hidden, the
 launchers' single-instance lock is this test's alone, and whatever the test started ends with it.
 Where namespaces are refused, the cases that need them are skipped with the reason.
