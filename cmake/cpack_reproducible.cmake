@@ -6,15 +6,19 @@ if(NOT DEFINED CPACK_PACKAGE_FILES)
   # dates every entry SOURCE_DATE_EPOCH when its environment holds it, instead of when the file was
   # built or installed.
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_VORNA_SOURCE_DATE_EPOCH}")
+  # The xz that cpack writes is written again below, by one thread: its own may take every core.
+  set(CPACK_ARCHIVE_THREADS 0)
   return()
 endif()
 
-# After packing: the archive writer of this CMake gives the entries the packer's user and group
+# After packing: the archive generators of this CMake give the entries the packer's user and group
 # and the staging folder's order; cmake/normalize-archive rewrites the archives with root as owner,
-# sorted. Other kinds of package (a .deb) are left as cpack made them.
+# sorted. The Debian package is left as cpack made it: its generator already writes the ar members
+# and the entries of control.tar and data.tar sorted, owned by root, dated SOURCE_DATE_EPOCH, in a
+# gzip without a name or a time (tools/check_reproducible compares it all the same).
 set(archives)
 foreach(file IN LISTS CPACK_PACKAGE_FILES)
-  if(file MATCHES "\\.(tar\\.gz|tgz|zip)$")
+  if(file MATCHES "\\.(tar\\.gz|tgz|tar\\.xz|txz|zip)$")
     list(APPEND archives "${file}")
   endif()
 endforeach()

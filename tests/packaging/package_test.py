@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The Linux packages as a player and a distribution get them: the tarball `cpack` makes, unpacked
 and run with and without the system's Qt, on X11 and on Wayland; the Debian package's control data
-and lintian's verdict.
+and lintian's verdict; in both, every entry root's and dated the build's fixed point.
 
-The test makes both packages from the build folder's cpack configuration into a folder of its own,
-starts its own X server, then runs itself again in private network, mount and process namespaces:
+The test makes both packages from the build folder's cpack configuration into a folder of its own
+(as another user where a user namespace is allowed), starts its own X server, then runs itself again in private network, mount and process namespaces:
 there each launcher runs in a mount namespace of its own where the system's Qt can be hidden, the
 launchers' single-instance lock is this test's alone, and whatever the test started ends with it.
 Where namespaces are refused, the cases that need them are skipped with the reason.
@@ -13,6 +13,7 @@ Usage (ctest): package_test.py BUILD_DIR STUB_GAME GAME_FILE_NAME DESKTOP_NAME
 """
 import ctypes
 import glob
+import io
 import os
 import re
 import shutil
@@ -20,6 +21,7 @@ import signal
 import subprocess
 import sys
 import sysconfig
+import tarfile
 import tempfile
 import time
 import unittest
@@ -43,13 +45,45 @@ def end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+# The packer: a user other than the test's, mapped onto it in a user namespace (where the system
+# allows one), so that whose files the packages' entries say they are is not the packer's by chance.
+PACKER_UID = 4242 if os.getuid() != 4242 else 4243
+PACKER = ["unshare", "--user", "--map-user=%d" % PACKER_UID, "--map-group=%d" % PACKER_UID]
+
+
 def make_packages(folder):
-    """The tarball and the Debian package of the build folder, made into FOLDER."""
+    """The tarball and the Debian package of the build folder, made into FOLDER; returns the packer's
+    user id."""
     config = os.path.join(BUILD_DIR, "CPackConfig.cmake")
+    packer, uid = PACKER, PACKER_UID
+    if subprocess.run(PACKER + ["true"], capture_output=True).returncode != 0:
+        packer, uid = [], os.getuid()
     for generator in ("TXZ", "DEB"):
-        subprocess.run(["cpack", "--config", config, "-G", generator, "-B", folder], check=True,
+        subprocess.run(packer + ["cpack", "--config", config, "-G", generator, "-B", folder], check=True,
                        stdout=subprocess.DEVNULL, timeout=300)
     shutil.rmtree(os.path.join(folder, "_CPack_Packages"), ignore_errors=True)
+    return uid
+
+
+def fixed_point():
+    """The build's fixed point, which the packages' entries are dated."""
+    with open(os.path.join(BUILD_DIR, "CPackConfig.cmake")) as config:
+        return int(re.search(r'(?m)^set\(CPACK_VORNA_SOURCE_DATE_EPOCH "(\d+)"\)$', config.read()).group(1))
+
+
+def ar_members(path):
+    """(name, mtime, uid, gid, data) of each member of the ar archive at PATH (a .deb)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.startswith(b"!<arch>\n"), path
+    members, at = [], 8
+    while at < len(data):
+        header = data[at:at + 60]
+        size = int(header[48:58])
+        members.append((header[:16].decode().strip(), int(header[16:28]), int(header[28:34]), int(header[34:40]),
+                        data[at + 60:at + 60 + size]))
+        at += 60 + size + size % 2
+    return members
 
 
 def tarball(folder):
@@ -65,7 +99,7 @@ def outside():
     display number by the sockets it can bind), then runs this script in namespaces of its own."""
     folder = tempfile.mkdtemp(prefix="vorna-packages-")
     try:
-        make_packages(folder)
+        packer_uid = make_packages(folder)
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -76,7 +110,7 @@ def outside():
         try:
             argv = [sys.executable, os.path.abspath(__file__), BUILD_DIR, STUB_GAME, GAME_FILE_NAME,
                     DESKTOP_NAME] + sys.argv[1:]
-            env = dict(os.environ, DISPLAY=display, VORNA_PACKAGES=folder)
+            env = dict(os.environ, DISPLAY=display, VORNA_PACKAGES=folder, VORNA_PACKER_UID=str(packer_uid))
             user = [] if os.getuid() == 0 else ["--map-root-user"]
             namespaces = ["unshare", "--net", "--mount", "--pid", "--fork", "--mount-proc", "--kill-child"] + user
             if subprocess.run(namespaces + ["true"], capture_output=True).returncode == 0:
@@ -304,22 +338,58 @@ class CarriedQt(unittest.TestCase):
         self.assertNotIn("libvorna_qt", loaded)
 
 
-class DebianPackage(unittest.TestCase):
-    """The Debian package: what it declares, what it holds, what lintian says."""
+class Packages(unittest.TestCase):
+    """The packages of the build folder (made outside, or here when the test runs alone)."""
 
     @classmethod
     def setUpClass(cls):
         cls.own_folder = None
         folder = os.environ.get("VORNA_PACKAGES")
-        if not folder:
+        if folder:
+            cls.packer_uid = int(os.environ["VORNA_PACKER_UID"])
+        else:
             folder = cls.own_folder = tempfile.mkdtemp(prefix="vorna-packages-")
-            make_packages(folder)
+            cls.packer_uid = make_packages(folder)
         cls.package = debian_package(folder)
+        cls.tarball = tarball(folder)
 
     @classmethod
     def tearDownClass(cls):
         if cls.own_folder:
             shutil.rmtree(cls.own_folder)
+
+
+class ReproduciblePackages(Packages):
+    """What the packages say of their files is the build's, never the packer's: every entry owned by
+    root and dated the fixed point (tools/check_reproducible compares two folders' packages)."""
+
+    def assert_roots_at_the_fixed_point(self, archive, what):
+        epoch = fixed_point()
+        others = [(m.name, m.uid, m.gid, m.uname, m.gname, m.mtime) for m in archive.getmembers()
+                  if (m.uid, m.gid, m.uname, m.gname, m.mtime) != (0, 0, "root", "root", epoch)]
+        self.assertEqual(others, [], "%s: entries not root's at %d (packed by uid %d)" % (what, epoch, self.packer_uid))
+
+    def test_tarball_entries_are_roots_sorted_and_dated(self):
+        with tarfile.open(self.tarball) as archive:
+            self.assert_roots_at_the_fixed_point(archive, "the tarball")
+            names = archive.getnames()
+            self.assertEqual(names, sorted(names))
+            self.assertTrue(any(name.endswith("/qt.conf") for name in names), "the carried Qt is in it")
+
+    def test_debian_package_members_are_roots_and_dated(self):
+        members = ar_members(self.package)
+        self.assertEqual([m[0] for m in members], ["debian-binary", "control.tar.gz", "data.tar.gz"])
+        for name, mtime, uid, gid, data in members:
+            with self.subTest(name):
+                self.assertEqual((mtime, uid, gid), (fixed_point(), 0, 0))
+                if name.startswith(("control.tar", "data.tar")):
+                    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+                        self.assert_roots_at_the_fixed_point(archive, name)
+                    self.assertEqual(data[4:8], b"\0\0\0\0", "the gzip header's time")
+
+
+class DebianPackage(Packages):
+    """The Debian package: what it declares, what it holds, what lintian says."""
 
     def field(self, name):
         return subprocess.run(["dpkg-deb", "-f", self.package, name], capture_output=True, text=True,

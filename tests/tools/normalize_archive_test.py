@@ -4,6 +4,7 @@ by different users at different times in different orders, come out byte for byt
 their contents, links and permissions kept."""
 import gzip
 import io
+import lzma
 import os
 import shutil
 import stat
@@ -32,9 +33,42 @@ FILES = [
 EXPECTED_MODES = {"pkg/bin": 0o755, "pkg/share/doc/README.md": 0o644}
 
 
-def make_tar(path, order, uid, mtime):
+def gzip_packer(raw, uid, mtime):
+    return gzip.GzipFile(filename="packer-" + str(uid), mode="wb", fileobj=raw, mtime=mtime)
+
+
+def xz_packer(raw, uid, mtime):
+    # Not the settings cpack's own xz has: the normalised archive has those whatever it was.
+    return lzma.LZMAFile(raw, mode="wb", format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC32, preset=1)
+
+
+def gzip_header(test, data):
+    test.assertEqual(data[4:8], b"\0\0\0\0", "the gzip header's time")
+    test.assertFalse(data[3] & 0x08, "the gzip header names no file")
+
+
+def xz_stream(test, data, path):
+    # xz's own listing: cpack's settings (a CRC64 check, the 8 MiB dictionary of preset 6), one
+    # block as one thread writes it.
+    listing = subprocess.run(["xz", "--robot", "--list", "-vv", path], capture_output=True, text=True, check=True)
+    blocks = [line.split("\t") for line in listing.stdout.splitlines() if line.startswith("block\t")]
+    test.assertEqual(len(blocks), 1, listing.stdout)
+    test.assertEqual(blocks[0][9], "CRC64", listing.stdout)
+    test.assertEqual(blocks[0][-1], "--lzma2=dict=8MiB", listing.stdout)
+
+
+# (suffix, how a packer compresses, what the normalised compression must be)
+TARBALLS = [
+    (".tar.gz", gzip_packer, lambda test, data, path: gzip_header(test, data)),
+    (".tgz", gzip_packer, lambda test, data, path: gzip_header(test, data)),
+    (".tar.xz", xz_packer, xz_stream),
+    (".txz", xz_packer, xz_stream),
+]
+
+
+def make_tar(path, order, uid, mtime, packer=gzip_packer):
     with open(path, "wb") as raw:
-        with gzip.GzipFile(filename="packer-" + str(uid), mode="wb", fileobj=raw, mtime=mtime) as packed:
+        with packer(raw, uid, mtime) as packed:
             with tarfile.open(fileobj=packed, mode="w", format=tarfile.PAX_FORMAT) as archive:
                 for name, kind, mode, content in order:
                     info = tarfile.TarInfo(name)
@@ -83,18 +117,20 @@ class NormalizeArchiveTest(unittest.TestCase):
         return os.path.join(self.folder, name)
 
     def test_two_packers_tarballs_become_the_same(self):
-        first, second = self.path("first.tar.gz"), self.path("second.tar.gz")
-        make_tar(first, FILES, uid=1000, mtime=1800000000)
-        make_tar(second, list(reversed(FILES)), uid=4242, mtime=1700000000)
-        self.assertNotEqual(read(first), read(second))
-        result = run(EPOCH, first, second)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(read(first), read(second))
+        for suffix, packer, check_compression in TARBALLS:
+            with self.subTest(suffix):
+                first, second = self.path("first" + suffix), self.path("second" + suffix)
+                make_tar(first, FILES, uid=1000, mtime=1800000000, packer=packer)
+                make_tar(second, list(reversed(FILES)), uid=4242, mtime=1700000000, packer=packer)
+                self.assertNotEqual(read(first), read(second))
+                result = run(EPOCH, first, second)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read(first), read(second))
+                check_compression(self, read(first), first)
+                self.check_entries(first)
 
-        data = read(first)
-        self.assertEqual(data[4:8], b"\0\0\0\0", "the gzip header's time")
-        self.assertFalse(data[3] & 0x08, "the gzip header names no file")
-        with tarfile.open(first) as archive:
+    def check_entries(self, path):
+        with tarfile.open(path) as archive:
             members = archive.getmembers()
             self.assertEqual([m.name for m in members], sorted(name for name, *_ in FILES))
             for member in members:
