@@ -11,13 +11,11 @@ Where namespaces are refused, the cases that need them are skipped with the reas
 
 Usage (ctest): package_test.py BUILD_DIR STUB_GAME GAME_FILE_NAME DESKTOP_NAME
 """
-import ctypes
 import glob
 import io
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import sysconfig
@@ -25,6 +23,9 @@ import tarfile
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from private_display import end_with_parent, private_xvfb  # noqa: E402
 
 INSIDE = "VORNA_PACKAGE_INSIDE"
 # Only a safety net against a hang: nothing here measures how long anything takes.
@@ -37,12 +38,6 @@ if len(sys.argv) < 5:
     sys.exit(__doc__)
 BUILD_DIR, STUB_GAME, GAME_FILE_NAME, DESKTOP_NAME = sys.argv[1:5]
 del sys.argv[1:5]
-
-
-def end_with_parent():
-    """In a child: ends it when the test process ends."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 # The packer: a user other than the test's, mapped onto it in a user namespace (where the system
@@ -100,14 +95,7 @@ def outside():
     folder = tempfile.mkdtemp(prefix="vorna-packages-")
     try:
         packer_uid = make_packages(folder)
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as displayfd:
-            display = ":" + displayfd.readline().strip()
-        try:
+        with private_xvfb() as display:
             argv = [sys.executable, os.path.abspath(__file__), BUILD_DIR, STUB_GAME, GAME_FILE_NAME,
                     DESKTOP_NAME] + sys.argv[1:]
             env = dict(os.environ, DISPLAY=display, VORNA_PACKAGES=folder, VORNA_PACKER_UID=str(packer_uid))
@@ -118,9 +106,6 @@ def outside():
                 return subprocess.call(namespaces + argv, env=env)
             env[INSIDE] = "refused"
             return subprocess.call(argv, env=env)
-        finally:
-            xvfb.kill()
-            xvfb.wait()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

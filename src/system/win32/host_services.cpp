@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "launch/product.h"
+#include "system/win32/handles.h"
 #include "system/win32/utf16.h"
 
 namespace sys {
@@ -56,17 +57,16 @@ bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 std::string PlayerSettingsFolder() {
   // Loaded for this one question, not imported: nothing else of the launcher needs the shell, a
   // large library, and it is let go at once.
-  const HMODULE shell = LoadLibraryW(L"shell32.dll");
-  if (shell == nullptr) return {};
+  const UniqueModule shell(LoadLibraryW(L"shell32.dll"));
+  if (!shell) return {};
   using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
   const auto get_folder_path = reinterpret_cast<GetFolderPath>(
-      reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
+      reinterpret_cast<void (*)()>(GetProcAddress(shell.get(), "SHGetFolderPathW")));
   wchar_t buffer[MAX_PATH] = {};
   // The folder as the player's profile names it, whether or not it exists yet.
   const bool found = get_folder_path != nullptr &&
                      SUCCEEDED(get_folder_path(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
                                                SHGFP_TYPE_CURRENT, buffer));
-  FreeLibrary(shell);
   if (!found || buffer[0] == L'\0') return {};
   std::string folder = FromUtf16(buffer);
   if (folder.back() != '\\') folder += '\\';

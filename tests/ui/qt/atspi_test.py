@@ -9,16 +9,17 @@ lock is this test's alone, and whatever the test started ends with it, however i
 Usage (ctest): atspi_test.py LAUNCHER MODULE STUB_GAME GAME_FILE_NAME WINDOW_TITLE MESSAGE_CAPTION
 """
 import codecs
-import ctypes
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 import warnings
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from private_display import private_xvfb  # noqa: E402
 
 INSIDE = "VORNA_ATSPI_INSIDE"
 # Only a safety net against a hang: nothing here measures how long anything takes.
@@ -52,31 +53,15 @@ LIST_TEXTS = {"Resolution": "1920x1080", "FPS": "60fps", "Language": "english"}
 SHOWN = {"enabled", "sensitive", "showing", "visible", "focusable"}
 
 
-def end_with_parent():
-    """In a child: ends it when the test process ends."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
 def outside():
     """Starts the X server (before leaving the network namespace: it picks its display number by the
     sockets it can bind), then this script in namespaces of its own."""
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as displayfd:
-        display = ":" + displayfd.readline().strip()
-    try:
+    with private_xvfb() as display:
         user = [] if os.getuid() == 0 else ["--map-root-user"]
         argv = [sys.executable, os.path.abspath(__file__), LAUNCHER, MODULE, STUB_GAME, GAME_FILE_NAME,
                 WINDOW_TITLE, MESSAGE_CAPTION] + sys.argv[1:]
         env = dict(os.environ, DISPLAY=display, **{INSIDE: "1"})
         return subprocess.call(["unshare", "--net", "--pid", "--kill-child"] + user + argv, env=env)
-    finally:
-        xvfb.kill()
-        xvfb.wait()
 
 
 def start_buses(folder):
