@@ -55,19 +55,22 @@ void Beep() { MessageBeep(MB_OK); }
 bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 std::string PlayerSettingsFolder() {
-  // Loaded for this one question, not imported: nothing else of the launcher needs the shell, a
-  // large library, and it is let go at once.
-  const UniqueModule shell(LoadLibraryW(L"shell32.dll"));
-  if (!shell) return {};
-  using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  const auto get_folder_path = reinterpret_cast<GetFolderPath>(
-      reinterpret_cast<void (*)()>(GetProcAddress(shell.get(), "SHGetFolderPathW")));
   wchar_t buffer[MAX_PATH] = {};
-  // The folder as the player's profile names it, whether or not it exists yet.
-  const bool found = get_folder_path != nullptr &&
-                     SUCCEEDED(get_folder_path(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
-                                               SHGFP_TYPE_CURRENT, buffer));
-  if (!found || buffer[0] == L'\0') return {};
+  {
+    // Loaded for this one question, not imported: nothing else of the launcher needs the shell, a
+    // large library, and it is let go at once, before anything that may throw.
+    const UniqueModule shell(LoadLibraryW(L"shell32.dll"));
+    if (!shell) return {};
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const auto get_folder_path = reinterpret_cast<GetFolderPath>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell.get(), "SHGetFolderPathW")));
+    // The folder as the player's profile names it, whether or not it exists yet.
+    if (get_folder_path == nullptr ||
+        FAILED(get_folder_path(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr,
+                               SHGFP_TYPE_CURRENT, buffer)))
+      return {};
+  }
+  if (buffer[0] == L'\0') return {};
   std::string folder = FromUtf16(buffer);
   if (folder.back() != '\\') folder += '\\';
   return folder + std::string(launch::kSettingsFolderName) + "\\";
