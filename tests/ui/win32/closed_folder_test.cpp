@@ -78,7 +78,7 @@ class ClosedFolderTest : public LauncherTest {
 };
 
 TEST_F(ClosedFolderTest, FirstStartShowsTheWindowWithoutAReportAndAChangeIsThereAtTheNextStart) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_TRUE(NoBox());
   EXPECT_EQ(ReadBytes(PlayerSettings()), SettingsText())
       << "the first run's defaults go to the player's file";
@@ -90,7 +90,7 @@ TEST_F(ClosedFolderTest, FirstStartShowsTheWindowWithoutAReportAndAChangeIsThere
   EXPECT_EQ(ReadBytes(PlayerSettings()), SettingsText({"Windowed=1"}));
   EXPECT_FALSE(fs::exists(Beside())) << "nothing is written beside the launcher";
 
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_TRUE(NoBox());
   EXPECT_TRUE(Checked("CheckBox1")) << "the change was not kept";
   CloseAndExpectTheEnd();
@@ -99,7 +99,7 @@ TEST_F(ClosedFolderTest, FirstStartShowsTheWindowWithoutAReportAndAChangeIsThere
 
 TEST_F(ClosedFolderTest, LaunchStartsTheGameOnceAndTheLauncherEnds) {
   PutGame();
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Click(Control("Button1"));
   EXPECT_EQ(launcher_->WaitForExit(), 0u) << "the launcher did not end (a report holds it?)";
   ASSERT_TRUE(AwaitGamesEnded(launcher_->Id()));
