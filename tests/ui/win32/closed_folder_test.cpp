@@ -68,7 +68,7 @@ class ClosedFolderTest : public LauncherTest {
   }
   void CloseAndExpectTheEnd() {
     PostMessageW(window_, WM_CLOSE, 0, 0);
-    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    EXPECT_EQ(launcher_->WaitForExit(), 0u) << "the close was refused (a report holds it?)";
   }
 
   fs::path closed_;
@@ -85,8 +85,7 @@ TEST_F(ClosedFolderTest, FirstStartShowsTheWindowWithoutAReportAndAChangeIsThere
   EXPECT_FALSE(Checked("CheckBox1"));
   Click(Control("CheckBox1"));
   ASSERT_TRUE(WaitFor([&] { return Checked("CheckBox1"); }));
-  PostMessageW(window_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(launcher_->WaitForExit(), 0u) << "the close was refused";
+  CloseAndExpectTheEnd();
   EXPECT_EQ(ReadBytes(PlayerSettings()), SettingsText({"Windowed=1"}));
   EXPECT_FALSE(fs::exists(Beside())) << "nothing is written beside the launcher";
 
