@@ -12,7 +12,7 @@ namespace stub {
 
 int WriteReport(const Facts& facts) {
   namespace fs = std::filesystem;
-  const fs::path folder = facts.own_path.parent_path();
+  const fs::path folder = facts.report_folder ? *facts.report_folder : facts.own_path.parent_path();
   // Appended before anything else, so that every start counts, however the run goes on.
   std::ofstream(folder / kStartsName, std::ios::binary | std::ios::app) << "start\n";
   if (facts.wait_file) {

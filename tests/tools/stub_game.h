@@ -13,10 +13,13 @@ namespace stub {
 struct Facts {
   std::filesystem::path own_path;
   std::optional<std::filesystem::path> wait_file;
+  // Where the report and the starts file go; beside own_path when there is none.
+  std::optional<std::filesystem::path> report_folder;
   std::vector<std::pair<std::string, std::string>> lines;  // key and raw value, in report order
 };
 
-// Waits for facts.wait_file when there is one, then writes the report beside own_path. Answers the
+// Waits for facts.wait_file when there is one, then writes the report beside own_path (or in
+// facts.report_folder). Answers the
 // exit code.
 int WriteReport(const Facts& facts);
 

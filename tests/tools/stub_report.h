@@ -24,6 +24,8 @@
 //   end                       the report is complete
 // Every start of the stub first appends the line "start" to the file "stub_game.starts" beside it,
 // so that a test can count how often the game was started; StartsBeside reads the count.
+// When the environment variable VORNA_STUB_REPORT_FOLDER names a folder, these files go there
+// instead (a game in a folder that takes no new file still reports).
 // When the environment variable VORNA_STUB_WAIT names a file, the stub first writes the empty file
 // "stub_game.started" beside itself, then waits until the named file exists (at most two minutes)
 // and only then writes its report and ends; so a test can tell that it runs on after its starter.
@@ -45,6 +47,7 @@ inline constexpr std::string_view kStartedName = "stub_game.started";
 inline constexpr std::string_view kStartsName = "stub_game.starts";
 inline constexpr const char* kWaitVariable = "VORNA_STUB_WAIT";
 inline constexpr const char* kHandleVariable = "VORNA_STUB_HANDLE";
+inline constexpr const char* kReportFolderVariable = "VORNA_STUB_REPORT_FOLDER";
 
 inline std::string Escape(std::string_view raw) {
   std::string out;

@@ -40,5 +40,7 @@ int main(int argc, char** argv) {
   own.resize(static_cast<std::size_t>(length));
   facts.own_path = own;
   if (const char* wait = std::getenv(stub::kWaitVariable)) facts.wait_file = std::filesystem::path(wait);
+  if (const char* folder = std::getenv(stub::kReportFolderVariable); folder && *folder)
+    facts.report_folder = std::filesystem::path(folder);
   return stub::WriteReport(facts);
 }

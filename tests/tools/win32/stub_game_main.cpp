@@ -64,5 +64,7 @@ int wmain(int argc, wchar_t** argv) {
   facts.own_path = std::filesystem::path(own);
   const std::wstring wait = Variable(L"VORNA_STUB_WAIT");
   if (!wait.empty()) facts.wait_file = std::filesystem::path(wait);
+  const std::wstring report_folder = Variable(L"VORNA_STUB_REPORT_FOLDER");
+  if (!report_folder.empty()) facts.report_folder = std::filesystem::path(report_folder);
   return stub::WriteReport(facts);
 }

@@ -15,15 +15,6 @@ namespace {
 
 using LaunchTest = LauncherTest;
 
-// The player's own settings file, where a launcher whose folder takes no new file keeps its settings
-// (the local application data, the product's folder, the settings file's name); a launcher in a
-// folder the player may write never touches it.
-std::filesystem::path PlayerSettings() {
-  wchar_t local[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
-  return std::filesystem::path(local) / test_support::FsPath(test_support::kSettingsFolder) / L"launcher.ini";
-}
-
 stub::Report WaitForGameReport(const LauncherFolder& folder) {
   const std::optional<std::string> bytes = test_support::WaitForBytes(folder.GameReport());
   return bytes ? stub::ReadReport(*bytes) : stub::Report{};

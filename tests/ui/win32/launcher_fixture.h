@@ -48,6 +48,15 @@ class ScopedVariables {
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
 };
 
+// The player's own settings file, where a launcher whose folder takes no new file keeps its settings
+// (the local application data, the product's folder, the settings file's name); a launcher in a
+// folder the player may write never touches it.
+inline fs::path PlayerSettings() {
+  wchar_t local[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+  return fs::path(local) / test_support::FsPath(test_support::kSettingsFolder) / L"launcher.ini";
+}
+
 class LauncherTest : public ::testing::Test {
  protected:
   LauncherTest() { folder_.PutLauncher(LauncherExe()); }
@@ -68,7 +77,7 @@ class LauncherTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << "the launcher window did not appear";
   }
   void StartProcessOnly(std::wstring_view arguments = {}) {
-    launcher_.emplace(folder_.Launcher(), arguments, folder_.Outside());
+    launcher_.emplace(launcher_file_, arguments, folder_.Outside());
   }
 
   HWND Control(std::string_view name) const {
@@ -134,6 +143,8 @@ class LauncherTest : public ::testing::Test {
   }
 
   LauncherFolder folder_;
+  // The launcher that Start runs: the copy in folder_ unless a fixture puts it elsewhere.
+  fs::path launcher_file_ = folder_.Launcher();
   std::optional<Process> launcher_;
   HWND window_ = nullptr;
 };
