@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -247,13 +248,19 @@ TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
   }
 }
 
+// How a scripted server answers: at once, its setup reply one byte every 200 ms, or with a reply
+// that claims 4 GiB and streams its bytes as fast as the client takes them.
+enum class Manner { kPrompt, kTrickledSetup, kHugeMapping, kHugeKeymap };
+
 // An X server that answers the Shift question by a script: the keycode range its setup reply
-// gives and whether the Shift key (keycode 50, Shift_L) is down. It answers one connection, and
-// refuses a mapping request outside its range with the protocol's Value error, as a server must.
+// gives, whether the Shift key (keycode 50, Shift_L) is down and the manner of its answer. It
+// answers one connection, and refuses a mapping request outside its range with the protocol's
+// Value error, as a server must.
 class ScriptedDisplay {
  public:
-  ScriptedDisplay(const std::string& socket_path, KeycodeRange range, bool shift_down)
-      : path_(socket_path), range_(range), shift_down_(shift_down) {
+  ScriptedDisplay(const std::string& socket_path, KeycodeRange range, bool shift_down,
+                  Manner manner = Manner::kPrompt)
+      : path_(socket_path), range_(range), shift_down_(shift_down), manner_(manner) {
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -278,6 +285,10 @@ class ScriptedDisplay {
   // Whether the keyboard requests came with the setup request, and how many mapping requests came.
   bool AskedWithSetup() const { return asked_with_setup_; }
   int MappingRequests() const { return mapping_requests_; }
+  // The bytes of the trickled or huge reply that went out before the client hung up (or the
+  // whole reply, or the server's limit of 64 MiB, went out).
+  std::size_t SlowBytesSent() const { return slow_bytes_sent_; }
+  std::size_t SlowReplySize() const { return slow_reply_size_; }
 
  private:
   static constexpr std::uint8_t kShiftKeycode = 50;
@@ -294,6 +305,29 @@ class ScriptedDisplay {
   static void Send(int fd, const std::string& bytes) {
     [[maybe_unused]] const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   }
+  // Sends `bytes` one every 200 ms, until the client hangs up.
+  void Trickle(int fd, const std::string& bytes) {
+    slow_reply_size_ = bytes.size();
+    for (char byte : bytes) {
+      if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
+      ++slow_bytes_sent_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+  // Sends the header of a reply claiming 4 GiB and then its bytes as fast as they are taken, until
+  // the client hangs up or 64 MiB went out.
+  void Flood(int fd, const std::string& header) {
+    std::string claim = header;
+    claim.replace(4, 4, Little32(1u << 30));
+    Send(fd, claim.substr(0, 32));
+    slow_reply_size_ = 32 + (std::size_t{4} << 30);
+    const std::string chunk(64 * 1024, '\0');
+    while (slow_bytes_sent_ < (std::size_t{64} << 20)) {
+      const ssize_t sent = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      if (sent <= 0) return;
+      slow_bytes_sent_ += static_cast<std::size_t>(sent);
+    }
+  }
   static std::size_t Padded(std::size_t size) { return (size + 3) / 4 * 4; }
   static std::size_t Little16At(const std::string& bytes, std::size_t at) {
     return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
@@ -306,6 +340,7 @@ class ScriptedDisplay {
     if (client < 0) return;
     const timeval patience{5, 0};
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     std::string header;
     std::string rest;
     if (Read(client, header, 12) &&
@@ -318,14 +353,20 @@ class ScriptedDisplay {
       setup[6] = 8;  // 32 bytes after the first 8
       setup[34] = static_cast<char>(range_.min);
       setup[35] = static_cast<char>(range_.max);
-      Send(client, setup);
+      if (manner_ == Manner::kTrickledSetup)
+        Trickle(client, setup);
+      else
+        Send(client, setup);
       std::string request;
       while (Read(client, request, 4) && Read(client, rest, 4 * Little16At(request, 2) - 4)) {
         if (request[0] == 101) AnswerMapping(client, rest);
         if (request[0] == 44) {
           std::string keymap = "\x01\0\0\0"s + Little32(2) + std::string(32, '\0');
           if (shift_down_) keymap[8 + kShiftKeycode / 8] = static_cast<char>(1 << (kShiftKeycode % 8));
-          Send(client, keymap);
+          if (manner_ == Manner::kHugeKeymap)
+            Flood(client, keymap);
+          else
+            Send(client, keymap);
         }
       }
     }
@@ -345,16 +386,22 @@ class ScriptedDisplay {
     std::string reply = "\x01\x01\0\0"s + Little32(static_cast<std::uint32_t>(count)) + std::string(24, '\0');
     for (std::size_t keycode = first; keycode < first + count; ++keycode)
       reply += Little32(keycode == kShiftKeycode ? 0xffe1 : 0x61);
-    Send(client, reply);
+    if (manner_ == Manner::kHugeMapping)
+      Flood(client, reply);
+    else
+      Send(client, reply);
   }
 
   std::string path_;
   KeycodeRange range_;
   bool shift_down_;
+  Manner manner_;
   int fd_ = -1;
   std::thread server_;
   bool asked_with_setup_ = false;
   int mapping_requests_ = 0;
+  std::size_t slow_bytes_sent_ = 0;
+  std::size_t slow_reply_size_ = 0;
 };
 
 // The answer is the same for every keycode range, and a server of the widest range is asked
@@ -385,6 +432,41 @@ TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
     display.Finish();
     EXPECT_TRUE(display.AskedWithSetup());
     EXPECT_EQ(display.MappingRequests(), c.mapping_requests);
+  }
+}
+
+// A slow or hostile server gets no more of the question than its deadline and the bytes the
+// question needs: a setup reply that trickles in (which would show Shift down after 8 s) and replies
+// claiming 4 GiB are each given up, Shift not held, long before the server has sent them. What went
+// out before the client hung up tells it: the client reads a trickle for a moment and a huge claim
+// not beyond its header (what the server got out besides is what the socket's buffers held).
+TEST(ShiftQuestionTest, GivesUpOnASlowOrHugeReply) {
+  const SavedVariable saved_display("DISPLAY");
+  const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
+  const SavedVariable saved_authority("XAUTHORITY");
+  const test_support::TempFolder folder;
+  test::SetVariable("WAYLAND_DISPLAY", std::nullopt);
+  test::SetVariable("XAUTHORITY", (folder.FsPath() / "no cookies").string());
+  struct Case {
+    const char* what;
+    Manner manner;
+    std::size_t most_sent;
+  };
+  const Case cases[] = {
+      {"setup reply a byte every 200 ms", Manner::kTrickledSetup, 10},
+      {"mapping reply claiming 4 GiB", Manner::kHugeMapping, 4u << 20},
+      {"keymap reply claiming 4 GiB", Manner::kHugeKeymap, 4u << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDisplay display((folder.FsPath() / "X0").string(), kWidestKeycodes, true, c.manner);
+    ASSERT_TRUE(display.Listening());
+    test::SetVariable("DISPLAY", display.Name());
+    EXPECT_FALSE(sys::ShiftHeld());
+    display.Finish();
+    EXPECT_GT(display.SlowReplySize(), 0u) << "the server never got to the slow reply";
+    EXPECT_LT(display.SlowBytesSent(), c.most_sent);
+    EXPECT_LT(display.SlowBytesSent(), display.SlowReplySize());
   }
 }
 
