@@ -14,7 +14,7 @@ namespace ui {
 namespace {
 
 // The player learns it on the standard error and, started from a menu without a terminal, from the
-// desktop's notifications.
+// desktop's notifications. The module ends a run this way too, where Qt cannot start in it.
 [[noreturn]] void EndWithoutModule(const char* reason) {
   const std::string text =
       std::string("cannot load the window module: ") + (reason ? reason : "unknown reason");
@@ -63,7 +63,7 @@ std::unique_ptr<Toolkit> LoadQtModule(const std::string& path) {
   dlerror();
   void* entry = dlsym(library, kQtModuleEntry);
   if (!entry) EndWithoutModule(dlerror());
-  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner());
+  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutModule);
   if (!toolkit->Inner()) EndWithoutModule("the module created no toolkit");
   return toolkit;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""A launcher whose window module cannot load tells the desktop: one notification on the session bus
-with the product's name and what is missing, the line on the standard error, exit code 0; without a
-bus (or without a notification service on it) the line and the exit code alone.
+"""A launcher whose window module (or Qt's platform plugin in it) cannot load tells the desktop: one
+notification on the session bus with the product's name and what is missing, the line on the
+standard error, exit code 0; without a bus (or without a notification service on it) the line and
+the exit code alone.
 
 Each case gets a session bus of its own (dbus-daemon, its socket a file) and, where the case has one,
 a recording stand-in for the notification service (this script again, with --stand-in, written with
@@ -9,8 +10,8 @@ Debian's dbus-python). The launchers run in a private network namespace, so that
 single-instance lock meets no other launcher on the machine; where two must meet at it, they run one
 after the other in the same one (this script again, with --one-after-another).
 
-Usage (ctest): notification_test.py LAUNCHER NOT_A_MODULE SCRIPTED_MODULE WINDOW_TITLE MESSAGE_CAPTION
-DESKTOP_NAME
+Usage (ctest): notification_test.py LAUNCHER NOT_A_MODULE SCRIPTED_MODULE MODULE XCB_PLUGIN WINDOW_TITLE
+MESSAGE_CAPTION DESKTOP_NAME
 """
 import json
 import os
@@ -81,10 +82,11 @@ if len(sys.argv) >= 3 and sys.argv[1] == "--stand-in":
 if len(sys.argv) == 3 and sys.argv[1] == "--one-after-another":
     one_after_another(sys.argv[2])
     sys.exit(0)
-if len(sys.argv) < 7:
+if len(sys.argv) < 9:
     sys.exit(__doc__)
-LAUNCHER, NOT_A_MODULE, SCRIPTED_MODULE, WINDOW_TITLE, MESSAGE_CAPTION, DESKTOP_NAME = sys.argv[1:7]
-del sys.argv[1:7]
+(LAUNCHER, NOT_A_MODULE, SCRIPTED_MODULE, MODULE, XCB_PLUGIN, WINDOW_TITLE, MESSAGE_CAPTION,
+ DESKTOP_NAME) = sys.argv[1:9]
+del sys.argv[1:9]
 
 
 def private_network():
@@ -225,6 +227,32 @@ class ModuleFailureNotification(unittest.TestCase):
                 self.assertIn(missing, notification["body"])
                 # The body is the standard error's line without the program's prefix.
                 self.assertIn("launcher: " + notification["body"], stderr)
+
+    def test_a_platform_plugin_that_cannot_load_is_told_as_a_module_is(self):
+        # The module's own folder of plugins (named by a qt.conf beside the launcher, as the tarball
+        # has it) with an X11 plugin that needs a library no system has.
+        folder = self.program_folder()
+        shutil.copy(MODULE, os.path.join(folder, os.fsencode(MODULE_FILE_NAME)))
+        platforms = os.path.join(folder, b"plugins", b"platforms")
+        os.makedirs(platforms)
+        plugin = os.path.join(platforms, b"libqxcb.so")
+        shutil.copy(XCB_PLUGIN, plugin)
+        subprocess.run(["patchelf", "--add-needed", "libxcb-vorna-missing.so.0", plugin], check=True)
+        with open(os.path.join(folder, b"qt.conf"), "w") as conf:
+            conf.write("[Paths]\nPlugins = plugins\n")
+        address = self.start_bus()
+        self.start_stand_in(address)
+        code, stderr = self.run_launcher(folder, {"DBUS_SESSION_BUS_ADDRESS": address, "QT_QPA_PLATFORM": "xcb"})
+        self.assertEqual(code, 0, stderr)
+        missing = "libxcb-vorna-missing.so.0: cannot open shared object file"
+        self.assertEqual(stderr.count(STDERR_LINE), 1, stderr)
+        self.assertEqual(stderr.count(missing), 1, stderr)
+        (line,) = [line for line in stderr.splitlines() if line.startswith(STDERR_LINE)]
+        self.assertIn('"xcb"', line)
+        self.assertIn(missing, line)
+        (notification,) = self.await_notifications(2)
+        self.assertEqual(notification["summary"], MESSAGE_CAPTION)
+        self.assertEqual("launcher: " + notification["body"], line)
 
     def test_a_folder_name_that_is_not_utf8_still_reaches_the_desktop(self):
         address = self.start_bus()
