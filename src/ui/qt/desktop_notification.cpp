@@ -19,6 +19,7 @@
 #include <string>
 
 #include "launch/product.h"
+#include "system/posix/handles.h"
 
 namespace ui {
 namespace {
@@ -259,6 +260,8 @@ template <class Work>
 void RunWithDeadline(Work&& work) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return;
+  const sys::UniqueFd read_end(ends[0]);
+  sys::UniqueFd write_end(ends[1]);
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
@@ -269,29 +272,27 @@ void RunWithDeadline(Work&& work) {
     // where it started without them.
     for (int fd = 0; fd < 3; ++fd) {
       const int flags = fcntl(fd, F_GETFD);
-      if (flags >= 0 && (flags & FD_CLOEXEC) != 0 && fd != ends[1]) close(fd);
+      if (flags >= 0 && (flags & FD_CLOEXEC) != 0 && fd != write_end.get()) close(fd);
     }
-    if (dup2(ends[1], 3) != 3) _exit(0);
+    if (dup2(write_end.get(), 3) != 3) _exit(0);
     if (close_range(4, ~0U, 0) != 0) {
       for (long fd = 4, open_max = sysconf(_SC_OPEN_MAX); fd < open_max; ++fd) close(static_cast<int>(fd));
     }
     work();
     _exit(0);
   }
-  close(ends[1]);
-  if (child > 0) {
-    // The pipe reports its end when the child has ended, however it ended.
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    pollfd entry{ends[0], POLLIN, 0};
-    for (;;) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) >= 0 || errno != EINTR) break;
-    }
-    kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+  write_end.reset();
+  if (child < 0) return;
+  // The pipe reports its end when the child has ended, however it ended.
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  pollfd entry{read_end.get(), POLLIN, 0};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) >= 0 || errno != EINTR) break;
   }
-  close(ends[0]);
+  kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
