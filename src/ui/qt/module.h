@@ -13,9 +13,11 @@ namespace ui {
 inline constexpr char kQtModuleFileName[] = "libvorna_qt.so";
 
 // The launcher's end of a run whose window cannot come up, which the module calls where Qt itself
-// cannot start (its platform plugin cannot be loaded): reports `reason` as the launcher reports a
-// window module that cannot be loaded, and ends the program with exit code 0. Does not return.
-using EndWithoutWindowFunction = void (*)(const char* reason);
+// cannot start: its platform plugin `platform` cannot be loaded for `reason` (the dynamic loader's),
+// or, with a null `platform`, Qt cannot start for Qt's own `reason`. Reports it as the launcher
+// reports a window module that cannot be loaded, and ends the program with exit code 0. Does not
+// return.
+using EndWithoutWindowFunction = void (*)(const char* platform, const char* reason);
 
 // The name of the one function the module exports, VornaCreateQtToolkit below.
 inline constexpr char kQtModuleEntry[] = "VornaCreateQtToolkit";

@@ -14,7 +14,7 @@ namespace ui {
 namespace {
 
 // The player learns it on the standard error and, started from a menu without a terminal, from the
-// desktop's notifications. The module ends a run this way too, where Qt cannot start in it.
+// desktop's notifications.
 [[noreturn]] void EndWithoutModule(const char* reason) {
   const std::string text =
       std::string("cannot load the window module: ") + (reason ? reason : "unknown reason");
@@ -22,6 +22,14 @@ namespace {
   std::fflush(stderr);
   NotifyDesktop(launch::kMessageCaption, text);
   std::_Exit(0);
+}
+
+// The module's end where Qt cannot start in it (module.h), told the same way.
+[[noreturn]] void EndWithoutPlatform(const char* platform, const char* reason) {
+  if (!platform) EndWithoutModule(reason);
+  const std::string text =
+      std::string("Qt's platform plugin \"") + platform + "\": " + (reason ? reason : "unknown reason");
+  EndWithoutModule(text.c_str());
 }
 
 // The module's toolkit together with the library that holds its code.
@@ -63,7 +71,7 @@ std::unique_ptr<Toolkit> LoadQtModule(const std::string& path) {
   dlerror();
   void* entry = dlsym(library, kQtModuleEntry);
   if (!entry) EndWithoutModule(dlerror());
-  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutModule);
+  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutPlatform);
   if (!toolkit->Inner()) EndWithoutModule("the module created no toolkit");
   return toolkit;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -55,9 +56,16 @@ bool ServesPlatform(const QString& plugin, const QString& platform) {
   return false;
 }
 
-// The first plugin for a platform asked for that the dynamic loader refuses, with its reason (the
-// library it lacks); empty when every one loads.
-std::string UnloadablePlugin() {
+// A platform asked for and the dynamic loader's reason (the library it lacks) for refusing its
+// plugin.
+struct Refusal {
+  std::string platform;
+  std::string reason;
+};
+
+// The first plugin for a platform asked for that the dynamic loader refuses; nothing when every one
+// loads.
+std::optional<Refusal> UnloadablePlugin() {
   for (const QString& platform : PlatformNames()) {
     for (const QString& folder : PlatformFolders()) {
       for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
@@ -68,19 +76,18 @@ std::string UnloadablePlugin() {
           continue;
         }
         const char* reason = dlerror();
-        return "Qt's platform plugin \"" + platform.toStdString() +
-               "\": " + (reason ? reason : "unknown reason");
+        return Refusal{platform.toStdString(), reason ? reason : ""};
       }
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
-    std::string reason = UnloadablePlugin();
-    if (reason.empty()) reason = message.section(u'\n', 0, 0).toStdString();
-    active_end(reason.c_str());
+    if (const std::optional<Refusal> refusal = UnloadablePlugin())
+      active_end(refusal->platform.c_str(), refusal->reason.c_str());
+    active_end(nullptr, message.section(u'\n', 0, 0).toStdString().c_str());
     std::_Exit(0);  // `end` does not return; Qt would abort if this did
   }
   if (held_warnings && context.category && std::strcmp(context.category, kPluginCategory) == 0) {

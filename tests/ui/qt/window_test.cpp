@@ -139,8 +139,8 @@ std::optional<double> OneFactor(QWidget* window) {
 }
 
 // Qt cannot start in these tests only where the test machine lacks its offscreen platform.
-[[noreturn]] void EndWithoutWindow(const char* reason) {
-  std::fprintf(stderr, "Qt cannot start: %s\n", reason);
+[[noreturn]] void EndWithoutWindow(const char* platform, const char* reason) {
+  std::fprintf(stderr, "Qt cannot start (%s): %s\n", platform ? platform : "", reason);
   std::_Exit(1);
 }
 
