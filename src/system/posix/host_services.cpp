@@ -279,7 +279,9 @@ class Conversation {
 // the question needs only its fixed part.
 std::optional<x11::KeycodeRange> ReadSetup(Conversation& server) {
   std::string fixed;
-  if (!server.ReadTo(fixed, x11::kSetupFixedSize)) return std::nullopt;
+  // A refusal (its first byte not 1) may be shorter than the fixed part: it ends the question.
+  if (!server.ReadTo(fixed, 1) || fixed[0] != 1 || !server.ReadTo(fixed, x11::kSetupFixedSize))
+    return std::nullopt;
   const std::optional<std::size_t> length = x11::SetupReplyLength(fixed);
   const std::optional<x11::KeycodeRange> range = x11::SetupKeycodes(fixed);
   if (!length || !range || *length < fixed.size() || !server.Skip(*length - fixed.size()))
