@@ -228,31 +228,47 @@ class ModuleFailureNotification(unittest.TestCase):
                 # The body is the standard error's line without the program's prefix.
                 self.assertIn("launcher: " + notification["body"], stderr)
 
-    def test_a_platform_plugin_that_cannot_load_is_told_as_a_module_is(self):
-        # The module's own folder of plugins (named by a qt.conf beside the launcher, as the tarball
-        # has it) with an X11 plugin that needs a library no system has.
-        folder = self.program_folder()
-        shutil.copy(MODULE, os.path.join(folder, os.fsencode(MODULE_FILE_NAME)))
-        platforms = os.path.join(folder, b"plugins", b"platforms")
-        os.makedirs(platforms)
-        plugin = os.path.join(platforms, b"libqxcb.so")
-        shutil.copy(XCB_PLUGIN, plugin)
-        subprocess.run(["patchelf", "--add-needed", "libxcb-vorna-missing.so.0", plugin], check=True)
-        with open(os.path.join(folder, b"qt.conf"), "w") as conf:
-            conf.write("[Paths]\nPlugins = plugins\n")
-        address = self.start_bus()
-        self.start_stand_in(address)
-        code, stderr = self.run_launcher(folder, {"DBUS_SESSION_BUS_ADDRESS": address, "QT_QPA_PLATFORM": "xcb"})
-        self.assertEqual(code, 0, stderr)
-        missing = "libxcb-vorna-missing.so.0: cannot open shared object file"
-        self.assertEqual(stderr.count(STDERR_LINE), 1, stderr)
-        self.assertEqual(stderr.count(missing), 1, stderr)
-        (line,) = [line for line in stderr.splitlines() if line.startswith(STDERR_LINE)]
-        self.assertIn('"xcb"', line)
-        self.assertIn(missing, line)
-        (notification,) = self.await_notifications(2)
-        self.assertEqual(notification["summary"], MESSAGE_CAPTION)
-        self.assertEqual("launcher: " + notification["body"], line)
+    def test_a_platform_plugin_that_cannot_come_up_is_told_as_a_module_is(self):
+        def plugin_lacking_a_library(folder):
+            # The module's own folder of plugins (named by a qt.conf beside the launcher, as the
+            # tarball has it) with an X11 plugin that needs a library no system has.
+            platforms = os.path.join(folder, b"plugins", b"platforms")
+            os.makedirs(platforms)
+            plugin = os.path.join(platforms, b"libqxcb.so")
+            shutil.copy(XCB_PLUGIN, plugin)
+            subprocess.run(["patchelf", "--add-needed", "libxcb-vorna-missing.so.0", plugin], check=True)
+            with open(os.path.join(folder, b"qt.conf"), "w") as conf:
+                conf.write("[Paths]\nPlugins = plugins\n")
+
+        def no_change(folder):
+            pass
+
+        cases = [  # what is wrong, the folder's change, what the line names (Qt's own words aside)
+            ("the plugin lacks a library", plugin_lacking_a_library,
+             ['"xcb"', "libxcb-vorna-missing.so.0: cannot open shared object file"]),
+            ("no X server where DISPLAY points", no_change, []),
+        ]
+        for what, prepare, named in cases:
+            with self.subTest(what=what):
+                self.tearDown()
+                self.setUp()
+                folder = self.program_folder()
+                shutil.copy(MODULE, os.path.join(folder, os.fsencode(MODULE_FILE_NAME)))
+                prepare(folder)
+                address = self.start_bus()
+                self.start_stand_in(address)
+                code, stderr = self.run_launcher(folder, {
+                    "DBUS_SESSION_BUS_ADDRESS": address, "QT_QPA_PLATFORM": "xcb",
+                    "DISPLAY": os.path.join(self.folder, "no-x-server") + ":0"})
+                self.assertEqual(code, 0, stderr)
+                self.assertEqual(stderr.count(STDERR_LINE), 1, stderr)
+                (line,) = [line for line in stderr.splitlines() if line.startswith(STDERR_LINE)]
+                for text in named:
+                    self.assertEqual(stderr.count(text), 1, stderr)
+                    self.assertIn(text, line)
+                (notification,) = self.await_notifications(2)
+                self.assertEqual(notification["summary"], MESSAGE_CAPTION)
+                self.assertEqual("launcher: " + notification["body"], line)
 
     def test_a_folder_name_that_is_not_utf8_still_reaches_the_desktop(self):
         address = self.start_bus()
