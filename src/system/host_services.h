@@ -33,7 +33,11 @@ void Beep();
 
 // Whether a Shift key is held down right now. Windows: GetAsyncKeyState. POSIX: asks the X server
 // named by DISPLAY over its socket, with the cookie of XAUTHORITY or ~/.Xauthority; false without
-// DISPLAY, without a server, when the server refuses or does not answer in time. On a Wayland
+// DISPLAY, without a server, when the server refuses, sends a reply larger than the question's
+// requests can be answered with (nothing more of it is read), or has not answered the whole
+// question within 250 ms of its start: one deadline over connecting and every reply (a TCP
+// display's host name is looked up first, by the system's resolver, under that resolver's own
+// limits). On a Wayland
 // session (WAYLAND_DISPLAY set and not empty) false at once, without connecting anywhere: Xwayland
 // knows the keyboard only while one of its own windows has the focus, and a compositor that starts
 // it on demand would start it for this question. Never throws.

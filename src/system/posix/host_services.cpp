@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -98,34 +99,52 @@ void Beep() {
 
 namespace {
 
-// A step that waits longer than this for the server gives up: the question is asked once at start,
-// and a server that does not answer must not hold the launcher up.
-constexpr int kWaitMilliseconds = 250;
+// The whole Shift question (connecting, the setup reply, the keyboard replies) ends by this long
+// after it starts: it is asked once at start, and no server, slow or hostile, may hold an Autostart
+// up by more.
+constexpr auto kQuestionTime = std::chrono::milliseconds(250);
 
-bool Wait(int fd, short events) {
+// The one time by which every wait of the question has ended.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::steady_clock::duration length)
+      : end_(std::chrono::steady_clock::now() + length) {}
+  // What is left of it for poll: 0 once it has passed.
+  int RemainingMilliseconds() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+bool Wait(int fd, short events, const Deadline& deadline) {
   pollfd entry{fd, events, 0};
   for (;;) {
-    const int ready = poll(&entry, 1, kWaitMilliseconds);
+    const int remaining = deadline.RemainingMilliseconds();
+    if (remaining == 0) return false;
+    const int ready = poll(&entry, 1, remaining);
     if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
+    if (ready < 0 && errno != EINTR) return false;
   }
 }
 
-// Connects a non-blocking socket, waiting at most one step for a connection in progress.
-UniqueFd Connect(int family, const sockaddr* address, socklen_t length) {
+// Connects a non-blocking socket, waiting for a connection in progress until the deadline.
+UniqueFd Connect(int family, const sockaddr* address, socklen_t length, const Deadline& deadline) {
   UniqueFd socket_fd(socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket_fd.get() < 0) return {};
   if (connect(socket_fd.get(), address, length) == 0) return socket_fd;
   if (errno != EINPROGRESS && errno != EAGAIN) return {};
   int error = 0;
   socklen_t error_length = sizeof error;
-  if (!Wait(socket_fd.get(), POLLOUT) ||
+  if (!Wait(socket_fd.get(), POLLOUT, deadline) ||
       getsockopt(socket_fd.get(), SOL_SOCKET, SO_ERROR, &error, &error_length) != 0 || error != 0)
     return {};
   return socket_fd;
 }
 
-UniqueFd ConnectUnix(const std::string& path, bool abstract) {
+UniqueFd ConnectUnix(const std::string& path, bool abstract, const Deadline& deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::size_t offset = abstract ? 1 : 0;
@@ -134,7 +153,7 @@ UniqueFd ConnectUnix(const std::string& path, bool abstract) {
   // An abstract name is exactly its bytes, without the terminating zero of a path.
   const auto length =
       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
-  return Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
+  return Connect(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length, deadline);
 }
 
 std::string HostName() {
@@ -145,7 +164,8 @@ std::string HostName() {
 
 // Connects to a TCP display and tells under which address its cookie is filed: a loopback peer is
 // this host, filed as FamilyLocal under the host name, as Xlib does.
-UniqueFd ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address) {
+UniqueFd ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_address,
+                    const Deadline& deadline) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -153,7 +173,7 @@ UniqueFd ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_
   if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0) return {};
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
   for (const addrinfo* entry = list.get(); entry; entry = entry->ai_next) {
-    UniqueFd socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen);
+    UniqueFd socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen, deadline);
     if (socket_fd.get() < 0) continue;
     if (entry->ai_family == AF_INET) {
       const auto* peer = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
@@ -183,48 +203,90 @@ std::optional<std::string> Cookie(const x11::AuthAddress& address, int number) {
   return x11::ChooseCookie(x11::ParseXauthority(ReadFile(path)), address, number);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!Wait(fd, POLLOUT)) return false;
-    } else {
-      return false;
+// The question's connection to the server: every write and read waits until the one deadline at
+// most.
+class Conversation {
+ public:
+  Conversation(int fd, const Deadline& deadline) : fd_(fd), deadline_(deadline) {}
+
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written < 0 && errno == EINTR) {
+        continue;
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!Wait(fd_, POLLOUT, deadline_)) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Reads until `buffer` holds `size` bytes.
+  bool ReadTo(std::string& buffer, std::size_t size) {
+    while (buffer.size() < size) {
+      char chunk[4096];
+      const std::optional<std::size_t> got = Receive(chunk, std::min(sizeof chunk, size - buffer.size()));
+      if (!got) return false;
+      buffer.append(chunk, *got);
+    }
+    return true;
+  }
+
+  // Reads `count` bytes and keeps none of them.
+  bool Skip(std::size_t count) {
+    while (count > 0) {
+      char chunk[4096];
+      const std::optional<std::size_t> got = Receive(chunk, std::min(sizeof chunk, count));
+      if (!got) return false;
+      count -= *got;
+    }
+    return true;
+  }
+
+  // Reads one reply whose total length its header of `header_size` bytes tells; nothing when the
+  // header claims more than `largest`, the most that the question's request can be answered with.
+  template <typename LengthFn>
+  std::optional<std::string> Reply(std::size_t header_size, LengthFn length_of, std::size_t largest) {
+    std::string reply;
+    if (!ReadTo(reply, header_size)) return std::nullopt;
+    const std::optional<std::size_t> length = length_of(reply);
+    if (!length || *length > largest || !ReadTo(reply, *length)) return std::nullopt;
+    return reply;
+  }
+
+ private:
+  // Some bytes, at most `size`, once they have come; nothing at the end of the stream, on an error
+  // or at the deadline.
+  std::optional<std::size_t> Receive(char* into, std::size_t size) {
+    for (;;) {
+      const ssize_t got = recv(fd_, into, size, 0);
+      if (got > 0) return static_cast<std::size_t>(got);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Wait(fd_, POLLIN, deadline_)) continue;
+      return std::nullopt;
     }
   }
-  return true;
-}
 
-// Reads until `buffer` holds `size` bytes.
-bool ReadTo(int fd, std::string& buffer, std::size_t size) {
-  while (buffer.size() < size) {
-    char chunk[4096];
-    const ssize_t got = recv(fd, chunk, std::min(sizeof chunk, size - buffer.size()), 0);
-    if (got > 0) {
-      buffer.append(chunk, static_cast<std::size_t>(got));
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!Wait(fd, POLLIN)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
+  int fd_;
+  const Deadline& deadline_;
+};
 
-// Reads one reply whose total length its header tells.
-template <typename LengthFn>
-std::optional<std::string> ReadReply(int fd, std::size_t header_size, LengthFn length_of) {
-  std::string reply;
-  if (!ReadTo(fd, reply, header_size)) return std::nullopt;
-  const std::optional<std::size_t> length = length_of(reply);
-  if (!length || !ReadTo(fd, reply, *length)) return std::nullopt;
-  return reply;
+// The setup reply is read past, not kept: a server's list of screens and formats may be long, and
+// the question needs only its fixed part.
+std::optional<x11::KeycodeRange> ReadSetup(Conversation& server) {
+  std::string fixed;
+  // A refusal (its first byte not 1) may be shorter than the fixed part: it ends the question.
+  if (!server.ReadTo(fixed, 1) || fixed[0] != 1 || !server.ReadTo(fixed, x11::kSetupFixedSize))
+    return std::nullopt;
+  const std::optional<std::size_t> length = x11::SetupReplyLength(fixed);
+  const std::optional<x11::KeycodeRange> range = x11::SetupKeycodes(fixed);
+  if (!length || !range || *length < fixed.size() || !server.Skip(*length - fixed.size()))
+    return std::nullopt;
+  return range;
 }
 
 }  // namespace
@@ -236,37 +298,38 @@ bool ShiftHeld() {
   if (!display_name) return false;
   const std::optional<x11::DisplayTarget> target = x11::ParseDisplay(display_name);
   if (!target) return false;
-  UniqueFd server;
+  const Deadline deadline(kQuestionTime);
+  UniqueFd socket_fd;
   x11::AuthAddress auth_address{x11::kFamilyLocal, HostName()};
   if (target->local) {
-    if (!target->abstract_path.empty()) server = ConnectUnix(target->abstract_path, true);
-    if (server.get() < 0) server = ConnectUnix(target->socket_path, false);
+    if (!target->abstract_path.empty()) socket_fd = ConnectUnix(target->abstract_path, true, deadline);
+    if (socket_fd.get() < 0) socket_fd = ConnectUnix(target->socket_path, false, deadline);
   } else {
-    server = ConnectTcp(target->host, target->number, auth_address);
+    socket_fd = ConnectTcp(target->host, target->number, auth_address, deadline);
   }
-  if (server.get() < 0) return false;
+  if (socket_fd.get() < 0) return false;
+  Conversation server(socket_fd.get(), deadline);
   // The keyboard questions for the widest range go with the setup request, so that a common server
   // answers everything in one round trip. A server with a narrower range refuses the mapping
   // request (an error of 32 bytes in its reply's place) and is asked again for its own range.
   const std::string requests =
       x11::SetupRequest(Cookie(auth_address, target->number)) + x11::KeyboardRequests(x11::kWidestKeycodes);
-  if (!WriteAll(server.get(), requests)) return false;
-  const std::optional<std::string> setup = ReadReply(server.get(), 8, x11::SetupReplyLength);
-  if (!setup) return false;
-  const std::optional<x11::KeycodeRange> range = x11::SetupKeycodes(*setup);
+  if (!server.Send(requests)) return false;
+  const std::optional<x11::KeycodeRange> range = ReadSetup(server);
   if (!range) return false;
   if (range->min != x11::kWidestKeycodes.min || range->max != x11::kWidestKeycodes.max) {
     std::string refusal;
-    if (!ReadTo(server.get(), refusal, 32) || refusal[0] != 0 ||
-        !ReadReply(server.get(), 32, x11::ReplyLength) ||
-        !WriteAll(server.get(), x11::KeyboardRequests(*range)))
+    if (!server.ReadTo(refusal, 32) || refusal[0] != 0 ||
+        !server.Reply(32, x11::ReplyLength, x11::kKeymapReplySize) ||
+        !server.Send(x11::KeyboardRequests(*range)))
       return false;
   }
-  const std::optional<std::string> mapping = ReadReply(server.get(), 32, x11::ReplyLength);
+  const std::optional<std::string> mapping =
+      server.Reply(32, x11::ReplyLength, x11::LargestMappingReply(*range));
   if (!mapping) return false;
   const std::optional<std::vector<std::uint8_t>> shift_keys = x11::ShiftKeycodes(*mapping, range->min);
   if (!shift_keys || shift_keys->empty()) return false;
-  const std::optional<std::string> keymap = ReadReply(server.get(), 32, x11::ReplyLength);
+  const std::optional<std::string> keymap = server.Reply(32, x11::ReplyLength, x11::kKeymapReplySize);
   return keymap && x11::AnyKeyDown(*keymap, *shift_keys);
 }
 

@@ -139,7 +139,7 @@ std::optional<std::size_t> SetupReplyLength(std::string_view header) {
 
 std::optional<KeycodeRange> SetupKeycodes(std::string_view reply) {
   // The fixed part of a successful reply ends with min-keycode and max-keycode at 34 and 35.
-  if (reply.size() < 40 || reply[0] != 1) return std::nullopt;
+  if (reply.size() < kSetupFixedSize || reply[0] != 1) return std::nullopt;
   const KeycodeRange range{static_cast<std::uint8_t>(reply[34]), static_cast<std::uint8_t>(reply[35])};
   if (range.min > range.max) return std::nullopt;
   return range;
@@ -182,7 +182,7 @@ std::optional<std::vector<std::uint8_t>> ShiftKeycodes(std::string_view reply, s
 }
 
 bool AnyKeyDown(std::string_view reply, const std::vector<std::uint8_t>& keycodes) {
-  if (reply.size() < 40 || reply[0] != 1) return false;
+  if (reply.size() < kKeymapReplySize || reply[0] != 1) return false;
   return std::any_of(keycodes.begin(), keycodes.end(), [reply](std::uint8_t keycode) {
     return (static_cast<unsigned char>(reply[8 + keycode / 8]) & (1u << (keycode % 8))) != 0;
   });

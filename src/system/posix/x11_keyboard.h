@@ -69,8 +69,12 @@ std::string SetupRequest(const std::optional<std::string>& cookie);
 // fewer are given. Never throws.
 std::optional<std::size_t> SetupReplyLength(std::string_view header);
 
-// The keyboard's keycode range from a complete, successful setup reply; nothing when the reply
-// failed, is too short or gives an empty range. Never throws.
+// The fixed part of a successful setup reply, which holds all that the question needs of it.
+constexpr std::size_t kSetupFixedSize = 40;
+
+// The keyboard's keycode range from the fixed part of a successful setup reply (what follows it
+// plays no part); nothing when the reply failed, is too short or gives an empty range. Never
+// throws.
 struct KeycodeRange {
   std::uint8_t min = 0;
   std::uint8_t max = 0;
@@ -88,6 +92,13 @@ std::string KeyboardRequests(KeycodeRange range);
 // The total length in bytes of a reply, from its first 32 bytes; nothing when fewer are given or
 // they are not a reply (an error or an event). Never throws.
 std::optional<std::size_t> ReplyLength(std::string_view header);
+
+// The most a GetKeyboardMapping reply for `range` can hold (255 keysyms for each keycode), and the
+// size of every QueryKeymap reply: a reply claiming more is no answer to the question.
+constexpr std::size_t LargestMappingReply(KeycodeRange range) {
+  return 32 + 4 * 255 * (static_cast<std::size_t>(range.max) - range.min + 1);
+}
+constexpr std::size_t kKeymapReplySize = 40;
 
 // The keycodes that a complete GetKeyboardMapping reply for keycodes from `first` maps to
 // Shift_L or Shift_R in any column; nothing when the reply is not one. Never throws but

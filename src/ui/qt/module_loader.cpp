@@ -24,6 +24,14 @@ namespace {
   std::_Exit(0);
 }
 
+// The module's end where Qt cannot start in it (module.h), told the same way.
+[[noreturn]] void EndWithoutPlatform(const char* platform, const char* reason) {
+  if (!platform) EndWithoutModule(reason);
+  const std::string text =
+      std::string("Qt's platform plugin \"") + platform + "\": " + (reason ? reason : "unknown reason");
+  EndWithoutModule(text.c_str());
+}
+
 // The module's toolkit together with the library that holds its code.
 class ModuleToolkit final : public Toolkit {
  public:
@@ -63,7 +71,7 @@ std::unique_ptr<Toolkit> LoadQtModule(const std::string& path) {
   dlerror();
   void* entry = dlsym(library, kQtModuleEntry);
   if (!entry) EndWithoutModule(dlerror());
-  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner());
+  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutPlatform);
   if (!toolkit->Inner()) EndWithoutModule("the module created no toolkit");
   return toolkit;
 }

@@ -12,7 +12,8 @@ namespace ui {
 // loaded while the toolkit lives. A module that is missing or cannot be loaded (not a library, no
 // entry point, a library it needs is missing) ends the program: the reason goes to the standard
 // error and to the desktop's notifications (desktop_notification.h), and the process exits with
-// code 0, the launcher's exit code on every path.
+// code 0, the launcher's exit code on every path. The module is given the same end for a window
+// whose Qt cannot start (module.h: its platform plugin cannot be loaded).
 std::unique_ptr<Toolkit> LoadQtModule(const std::string& path);
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include "ui/qt/interaction.h"
 #include "ui/qt/launcher_window.h"
 #include "ui/qt/module.h"
+#include "ui/qt/platform_plugin.h"
 #include "ui/qt/qt_support.h"
 #include "ui/toolkit.h"
 
@@ -35,7 +36,7 @@ class LauncherStyle final : public QProxyStyle {
 
 class QtToolkit final : public Toolkit {
  public:
-  QtToolkit() = default;
+  explicit QtToolkit(EndWithoutWindowFunction end) : end_(end) {}
   ~QtToolkit() override {
     controller_.reset();  // before the window it reads for
     window_.reset();      // before the application it belongs to
@@ -59,6 +60,7 @@ class QtToolkit final : public Toolkit {
   int argc_ = 1;
   std::array<char, 9> arg0_{"launcher"};
   std::array<char*, 2> argv_{arg0_.data(), nullptr};
+  EndWithoutWindowFunction end_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<LauncherWindow> window_;
   std::unique_ptr<ControllerInput> controller_;
@@ -71,7 +73,7 @@ void QtToolkit::Start() {
   if (application_) return;
   // Qt's own high-DPI scaling follows the desktop (the screen's pixel ratio, QT_SCALE_FACTOR): the
   // environment is left as it is, for Qt and for the game, which inherits it.
-  application_ = MakeApplication(argc_, argv_.data());
+  StartPlatform(end_, [this] { application_ = MakeApplication(argc_, argv_.data()); });
   InstallAccessibleInterfaces();
   QApplication::setApplicationName(ToQString(launch::kDesktopName));
   // No application display name: Qt would add it to every window title that does not end with it,
@@ -137,6 +139,6 @@ void QtToolkit::ShowErrorBox(const std::string& text, const std::string& caption
 }  // namespace
 }  // namespace ui
 
-void VornaCreateQtToolkit(std::unique_ptr<ui::Toolkit>& toolkit) {
-  toolkit = std::make_unique<ui::GuardedToolkit>(std::make_unique<ui::QtToolkit>());
+void VornaCreateQtToolkit(std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction end) {
+  toolkit = std::make_unique<ui::GuardedToolkit>(std::make_unique<ui::QtToolkit>(end));
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/posix/scripted_x_server.h"
 #include "support/temp_folder.h"
 #include "system/host_services.h"
 #include "system/support.h"
@@ -22,6 +24,9 @@ namespace sys::x11 {
 namespace {
 
 using namespace std::string_literals;
+using test_support::Little32;
+using test_support::Manner;
+using test_support::ScriptedDisplay;
 
 // An Xauthority record as the file stores it.
 std::string Record(std::uint16_t family, const std::string& address, const std::string& number,
@@ -33,11 +38,6 @@ std::string Record(std::uint16_t family, const std::string& address, const std::
     out += *field;
   }
   return out;
-}
-
-std::string Little32(std::uint32_t value) {
-  return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff),
-          static_cast<char>((value >> 16) & 0xff), static_cast<char>(value >> 24)};
 }
 
 TEST(X11DisplayTest, ParsesLocalAndTcpNames) {
@@ -247,116 +247,6 @@ TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
   }
 }
 
-// An X server that answers the Shift question by a script: the keycode range its setup reply
-// gives and whether the Shift key (keycode 50, Shift_L) is down. It answers one connection, and
-// refuses a mapping request outside its range with the protocol's Value error, as a server must.
-class ScriptedDisplay {
- public:
-  ScriptedDisplay(const std::string& socket_path, KeycodeRange range, bool shift_down)
-      : path_(socket_path), range_(range), shift_down_(shift_down) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        listen(fd_, 1) == 0)
-      server_ = std::thread([this] { Serve(); });
-  }
-  ScriptedDisplay(const ScriptedDisplay&) = delete;
-  ScriptedDisplay& operator=(const ScriptedDisplay&) = delete;
-  ~ScriptedDisplay() {
-    if (server_.joinable()) server_.join();
-    if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
-  }
-  bool Listening() const { return server_.joinable(); }
-  std::string Name() const { return path_ + ":0"; }
-  // Waits until the server is done with its connection.
-  void Finish() {
-    if (server_.joinable()) server_.join();
-  }
-  // Whether the keyboard requests came with the setup request, and how many mapping requests came.
-  bool AskedWithSetup() const { return asked_with_setup_; }
-  int MappingRequests() const { return mapping_requests_; }
-
- private:
-  static constexpr std::uint8_t kShiftKeycode = 50;
-
-  static bool Read(int fd, std::string& out, std::size_t size) {
-    out.assign(size, '\0');
-    for (std::size_t got = 0; got < size;) {
-      const ssize_t n = recv(fd, out.data() + got, size - got, 0);
-      if (n <= 0) return false;
-      got += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  static void Send(int fd, const std::string& bytes) {
-    [[maybe_unused]] const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  }
-  static std::size_t Padded(std::size_t size) { return (size + 3) / 4 * 4; }
-  static std::size_t Little16At(const std::string& bytes, std::size_t at) {
-    return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
-  }
-
-  void Serve() {
-    pollfd listening{fd_, POLLIN, 0};
-    if (poll(&listening, 1, 5000) != 1) return;
-    const int client = accept(fd_, nullptr, nullptr);
-    if (client < 0) return;
-    const timeval patience{5, 0};
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    std::string header;
-    std::string rest;
-    if (Read(client, header, 12) &&
-        Read(client, rest, Padded(Little16At(header, 6)) + Padded(Little16At(header, 8)))) {
-      // What the client sent in the same write as its setup request is here already.
-      pollfd waiting{client, POLLIN, 0};
-      asked_with_setup_ = poll(&waiting, 1, 0) == 1;
-      std::string setup(40, '\0');
-      setup[0] = 1;
-      setup[6] = 8;  // 32 bytes after the first 8
-      setup[34] = static_cast<char>(range_.min);
-      setup[35] = static_cast<char>(range_.max);
-      Send(client, setup);
-      std::string request;
-      while (Read(client, request, 4) && Read(client, rest, 4 * Little16At(request, 2) - 4)) {
-        if (request[0] == 101) AnswerMapping(client, rest);
-        if (request[0] == 44) {
-          std::string keymap = "\x01\0\0\0"s + Little32(2) + std::string(32, '\0');
-          if (shift_down_) keymap[8 + kShiftKeycode / 8] = static_cast<char>(1 << (kShiftKeycode % 8));
-          Send(client, keymap);
-        }
-      }
-    }
-    close(client);
-  }
-
-  void AnswerMapping(int client, const std::string& request) {
-    ++mapping_requests_;
-    const std::uint8_t first = static_cast<std::uint8_t>(request[0]);
-    const std::size_t count = static_cast<std::uint8_t>(request[1]);
-    if (first < range_.min || count == 0 || first + count - 1 > range_.max) {
-      std::string error(32, '\0');
-      error[1] = 2;  // Value
-      Send(client, error);
-      return;
-    }
-    std::string reply = "\x01\x01\0\0"s + Little32(static_cast<std::uint32_t>(count)) + std::string(24, '\0');
-    for (std::size_t keycode = first; keycode < first + count; ++keycode)
-      reply += Little32(keycode == kShiftKeycode ? 0xffe1 : 0x61);
-    Send(client, reply);
-  }
-
-  std::string path_;
-  KeycodeRange range_;
-  bool shift_down_;
-  int fd_ = -1;
-  std::thread server_;
-  bool asked_with_setup_ = false;
-  int mapping_requests_ = 0;
-};
-
 // The answer is the same for every keycode range, and a server of the widest range is asked
 // everything in one round trip.
 TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
@@ -385,6 +275,41 @@ TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
     display.Finish();
     EXPECT_TRUE(display.AskedWithSetup());
     EXPECT_EQ(display.MappingRequests(), c.mapping_requests);
+  }
+}
+
+// A slow or hostile server gets no more of the question than its deadline and the bytes the
+// question needs: a setup reply that trickles in (which would show Shift down after 8 s) and replies
+// claiming 4 GiB are each given up, Shift not held, long before the server has sent them. What went
+// out before the client hung up tells it: the client reads a trickle for a moment and a huge claim
+// not beyond its header (what the server got out besides is what the socket's buffers held).
+TEST(ShiftQuestionTest, GivesUpOnASlowOrHugeReply) {
+  const SavedVariable saved_display("DISPLAY");
+  const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
+  const SavedVariable saved_authority("XAUTHORITY");
+  const test_support::TempFolder folder;
+  test::SetVariable("WAYLAND_DISPLAY", std::nullopt);
+  test::SetVariable("XAUTHORITY", (folder.FsPath() / "no cookies").string());
+  struct Case {
+    const char* what;
+    Manner manner;
+    std::size_t most_sent;
+  };
+  const Case cases[] = {
+      {"setup reply a byte every 200 ms", Manner::kTrickledSetup, 10},
+      {"mapping reply claiming 4 GiB", Manner::kHugeMapping, 4u << 20},
+      {"keymap reply claiming 4 GiB", Manner::kHugeKeymap, 4u << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDisplay display((folder.FsPath() / "X0").string(), kWidestKeycodes, true, c.manner);
+    ASSERT_TRUE(display.Listening());
+    test::SetVariable("DISPLAY", display.Name());
+    EXPECT_FALSE(sys::ShiftHeld());
+    display.Finish();
+    EXPECT_GT(display.SlowReplySize(), 0u) << "the server never got to the slow reply";
+    EXPECT_LT(display.SlowBytesSent(), c.most_sent);
+    EXPECT_LT(display.SlowBytesSent(), display.SlowReplySize());
   }
 }
 

@@ -36,6 +36,7 @@
 #include "ui/random_input.h"
 
 #include "support/posix/private_lock_namespace.h"
+#include "support/posix/scripted_x_server.h"
 #include "support/product_names.h"
 #include "support/temp_folder.h"
 
@@ -234,6 +235,26 @@ TEST_F(LauncherProcessTest, AutostartNeedsNoWindowModule) {
   ASSERT_EQ(ReadBytes(dir_ / "stderr.txt"), "");  // no box it could not show
   const std::optional<stub::Report> game = GameReport();
   ASSERT_TRUE(game && game->complete);
+}
+
+// No X server holds an Autostart up by more than the Shift question's deadline: one that trickles
+// its setup reply, a byte every 200 ms (Shift down, were it waited for), is given up on long before
+// its reply is whole, and the game starts.
+TEST_F(LauncherProcessTest, AutostartStartsTheGamePastAnXServerThatTricklesItsAnswer) {
+  AddGame();  // and no window module: Shift seen held would need one
+  WriteSettings(Ini(true));
+  test_support::ScriptedDisplay display((dir_ / "X0").string(), sys::x11::kWidestKeycodes, true,
+                                        test_support::Manner::kTrickledSetup);
+  ASSERT_TRUE(display.Listening());
+
+  const Ended launcher = Run({}, {{"DISPLAY", display.Name()}});
+  ASSERT_TRUE(launcher.ended);
+  ASSERT_EQ(launcher.exit_code, 0);
+  const std::optional<stub::Report> game = GameReport();
+  ASSERT_TRUE(game && game->complete) << ReadBytes(dir_ / "stderr.txt");
+  display.Finish();
+  EXPECT_GT(display.SlowBytesSent(), 0u) << "the launcher never asked";
+  EXPECT_LT(display.SlowBytesSent(), display.SlowReplySize());
 }
 
 // The shipped module (which opens SDL at run time and links none of it: qt_module_links_no_sdl)

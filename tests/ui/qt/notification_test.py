@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""A launcher whose window module cannot load tells the desktop: one notification on the session bus
-with the product's name and what is missing, the line on the standard error, exit code 0; without a
-bus (or without a notification service on it) the line and the exit code alone.
+"""A launcher whose window module (or Qt's platform plugin in it) cannot load tells the desktop: one
+notification on the session bus with the product's name and what is missing, the line on the
+standard error, exit code 0; without a bus (or without a notification service on it) the line and
+the exit code alone.
 
 Each case gets a session bus of its own (dbus-daemon, its socket a file) and, where the case has one,
 a recording stand-in for the notification service (this script again, with --stand-in, written with
 Debian's dbus-python). The launchers run in a private network namespace, so that their
-single-instance lock meets no other launcher on the machine.
+single-instance lock meets no other launcher on the machine; where two must meet at it, they run one
+after the other in the same one (this script again, with --one-after-another).
 
-Usage (ctest): notification_test.py LAUNCHER NOT_A_MODULE WINDOW_TITLE MESSAGE_CAPTION DESKTOP_NAME
+Usage (ctest): notification_test.py LAUNCHER NOT_A_MODULE SCRIPTED_MODULE MODULE XCB_PLUGIN WINDOW_TITLE
+MESSAGE_CAPTION DESKTOP_NAME
 """
 import json
 import os
@@ -25,9 +28,9 @@ MODULE_FILE_NAME = "libvorna_qt.so"
 STDERR_LINE = "launcher: cannot load the window module: "
 
 
-def stand_in(record):
-    """The notification service: answers Notify with a new id and writes each call's arguments to
-    RECORD, one JSON line each; prints "ready" once it owns the service's name."""
+def stand_in(record, capabilities):
+    """The notification service with CAPABILITIES: answers Notify with a new id and writes each call's
+    arguments to RECORD, one JSON line each; prints "ready" once it owns the service's name."""
     import dbus
     import dbus.service
     from dbus.mainloop.glib import DBusGMainLoop
@@ -53,7 +56,7 @@ def stand_in(record):
 
         @dbus.service.method("org.freedesktop.Notifications", out_signature="as")
         def GetCapabilities(self):
-            return ["body"]
+            return capabilities
 
     service = Notifications()
     name = dbus.service.BusName("org.freedesktop.Notifications", bus, do_not_queue=True)
@@ -62,13 +65,28 @@ def stand_in(record):
     del service, name
 
 
+def one_after_another(runs):
+    """Runs each launcher of RUNS (JSON: its folder and environment) once the one before has ended, and
+    prints each one's exit code and standard error (JSON)."""
+    ended = []
+    for run in json.loads(runs):
+        done = subprocess.run([os.path.join(run["folder"], "launcher")], cwd=run["folder"], env=run["env"],
+                              capture_output=True, timeout=PATIENCE)
+        ended.append({"code": done.returncode, "stderr": done.stderr.decode("utf-8", "replace")})
+    print(json.dumps(ended))
+
+
 if len(sys.argv) >= 3 and sys.argv[1] == "--stand-in":
-    stand_in(sys.argv[2])
+    stand_in(sys.argv[2], sys.argv[3:])
     sys.exit(0)
-if len(sys.argv) < 6:
+if len(sys.argv) == 3 and sys.argv[1] == "--one-after-another":
+    one_after_another(sys.argv[2])
+    sys.exit(0)
+if len(sys.argv) < 9:
     sys.exit(__doc__)
-LAUNCHER, NOT_A_MODULE, WINDOW_TITLE, MESSAGE_CAPTION, DESKTOP_NAME = sys.argv[1:6]
-del sys.argv[1:6]
+(LAUNCHER, NOT_A_MODULE, SCRIPTED_MODULE, MODULE, XCB_PLUGIN, WINDOW_TITLE, MESSAGE_CAPTION,
+ DESKTOP_NAME) = sys.argv[1:9]
+del sys.argv[1:9]
 
 
 def private_network():
@@ -109,8 +127,9 @@ class ModuleFailureNotification(unittest.TestCase):
         self.assertTrue(address, "dbus-daemon gave no address")
         return address
 
-    def start_stand_in(self, address):
-        service = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--stand-in", self.record],
+    def start_stand_in(self, address, capabilities=("body",)):
+        service = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--stand-in", self.record,
+                                    *capabilities],
                                    stdout=subprocess.PIPE, env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address))
         self.processes.append(service)
         self.assertEqual(service.stdout.readline().decode().strip(), "ready")
@@ -122,14 +141,29 @@ class ModuleFailureNotification(unittest.TestCase):
         shutil.copy(LAUNCHER, os.path.join(folder, b"launcher"))
         return folder
 
-    def run_launcher(self, folder, bus_variables):
+    def launcher_environment(self, variables):
         env = {key: value for key, value in os.environ.items()
                if not key.startswith(("DBUS_", "XDG_RUNTIME_DIR", "VORNA_", "QT_", "WAYLAND_"))}
-        env.update(bus_variables)
+        env.update(variables)
         env.setdefault("XDG_RUNTIME_DIR", os.path.join(self.folder, "no-bus"))
-        run = subprocess.run(NETWORK + [os.path.join(folder, b"launcher")], cwd=folder, env=env,
-                             capture_output=True, timeout=PATIENCE)
+        return env
+
+    def run_launcher(self, folder, bus_variables):
+        run = subprocess.run(NETWORK + [os.path.join(folder, b"launcher")], cwd=folder,
+                             env=self.launcher_environment(bus_variables), capture_output=True, timeout=PATIENCE)
         return run.returncode, run.stderr.decode("utf-8", "replace")
+
+    def run_one_after_another(self, runs):
+        """Runs the launchers of RUNS ((folder, variables) each) one after the other in one private
+        network namespace, where they meet at the single-instance lock; answers (exit code, standard
+        error) for each."""
+        launchers = [{"folder": os.fsdecode(folder), "env": self.launcher_environment(variables)}
+                     for folder, variables in runs]
+        done = subprocess.run(NETWORK + [sys.executable, os.path.abspath(__file__), "--one-after-another",
+                                         json.dumps(launchers)],
+                              capture_output=True, timeout=len(runs) * PATIENCE + 5)
+        self.assertEqual(done.returncode, 0, done.stderr.decode("utf-8", "replace")[-1500:])
+        return [(run["code"], run["stderr"]) for run in json.loads(done.stdout)]
 
     def notifications(self):
         if not os.path.exists(self.record):
@@ -194,6 +228,48 @@ class ModuleFailureNotification(unittest.TestCase):
                 # The body is the standard error's line without the program's prefix.
                 self.assertIn("launcher: " + notification["body"], stderr)
 
+    def test_a_platform_plugin_that_cannot_come_up_is_told_as_a_module_is(self):
+        def plugin_lacking_a_library(folder):
+            # The module's own folder of plugins (named by a qt.conf beside the launcher, as the
+            # tarball has it) with an X11 plugin that needs a library no system has.
+            platforms = os.path.join(folder, b"plugins", b"platforms")
+            os.makedirs(platforms)
+            plugin = os.path.join(platforms, b"libqxcb.so")
+            shutil.copy(XCB_PLUGIN, plugin)
+            subprocess.run(["patchelf", "--add-needed", "libxcb-vorna-missing.so.0", plugin], check=True)
+            with open(os.path.join(folder, b"qt.conf"), "w") as conf:
+                conf.write("[Paths]\nPlugins = plugins\n")
+
+        def no_change(folder):
+            pass
+
+        cases = [  # what is wrong, the folder's change, what the line names (Qt's own words aside)
+            ("the plugin lacks a library", plugin_lacking_a_library,
+             ['"xcb"', "libxcb-vorna-missing.so.0: cannot open shared object file"]),
+            ("no X server where DISPLAY points", no_change, []),
+        ]
+        for what, prepare, named in cases:
+            with self.subTest(what=what):
+                self.tearDown()
+                self.setUp()
+                folder = self.program_folder()
+                shutil.copy(MODULE, os.path.join(folder, os.fsencode(MODULE_FILE_NAME)))
+                prepare(folder)
+                address = self.start_bus()
+                self.start_stand_in(address)
+                code, stderr = self.run_launcher(folder, {
+                    "DBUS_SESSION_BUS_ADDRESS": address, "QT_QPA_PLATFORM": "xcb",
+                    "DISPLAY": os.path.join(self.folder, "no-x-server") + ":0"})
+                self.assertEqual(code, 0, stderr)
+                self.assertEqual(stderr.count(STDERR_LINE), 1, stderr)
+                (line,) = [line for line in stderr.splitlines() if line.startswith(STDERR_LINE)]
+                for text in named:
+                    self.assertEqual(stderr.count(text), 1, stderr)
+                    self.assertIn(text, line)
+                (notification,) = self.await_notifications(2)
+                self.assertEqual(notification["summary"], MESSAGE_CAPTION)
+                self.assertEqual("launcher: " + notification["body"], line)
+
     def test_a_folder_name_that_is_not_utf8_still_reaches_the_desktop(self):
         address = self.start_bus()
         self.start_stand_in(address)
@@ -222,6 +298,50 @@ class ModuleFailureNotification(unittest.TestCase):
                 self.assertEqual(stderr.count(STDERR_LINE), 1, stderr)
                 self.assertIn(MODULE_FILE_NAME + ": cannot open shared object file", stderr)
                 self.assertEqual(self.notifications(), [])
+
+
+    def test_a_bus_that_never_answers_holds_neither_the_launcher_nor_its_lock(self):
+        # A socket that is listened on and never read: the kernel accepts the connection for it, and
+        # the launcher's greeting waits there for an answer that never comes.
+        import socket
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(silent.close)
+        silent.bind(os.path.join(self.runtime, "bus"))
+        silent.listen(8)
+        broken = self.program_folder(b"broken")
+        window = self.program_folder(b"window")
+        shutil.copy(SCRIPTED_MODULE, os.path.join(window, os.fsencode(MODULE_FILE_NAME)))
+        with open(os.path.join(window, b"interaction.script"), "w") as script:
+            script.write("close\n")
+        (first, second) = self.run_one_after_another([
+            (broken, {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "bus")}),
+            (window, {"QT_QPA_PLATFORM": "offscreen"}),
+        ])
+        self.assertEqual(first[0], 0)
+        self.assertEqual(first[1].count(STDERR_LINE), 1, first[1])
+        # The first launcher and everything it started have let go of the lock: the second one
+        # shows its window.
+        self.assertEqual(second[0], 0, second[1])
+        with open(os.path.join(window, b"interaction.log")) as log:
+            self.assertTrue(log.readline().startswith("shown\t"))
+
+    def test_the_body_is_escaped_for_a_service_that_reads_markup(self):
+        cases = [  # the service's capabilities, how the folder's name shows in the body
+            (["body", "body-markup"], "Tom &amp; Jerry &lt;b&gt;"),
+            (["body"], "Tom & Jerry <b>"),
+        ]
+        for capabilities, shown in cases:
+            with self.subTest(capabilities=capabilities):
+                self.tearDown()
+                self.setUp()
+                address = self.start_bus()
+                self.start_stand_in(address, capabilities)
+                folder = self.program_folder(b"Tom & Jerry <b>")
+                code, stderr = self.run_launcher(folder, {"DBUS_SESSION_BUS_ADDRESS": address})
+                self.assertEqual(code, 0)
+                self.assertIn("/Tom & Jerry <b>/" + MODULE_FILE_NAME, stderr)
+                (notification,) = self.await_notifications(2)
+                self.assertIn("/" + shown + "/" + MODULE_FILE_NAME, notification["body"])
 
 
 if __name__ == "__main__":

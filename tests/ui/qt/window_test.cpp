@@ -138,10 +138,16 @@ std::optional<double> OneFactor(QWidget* window) {
   return std::nullopt;
 }
 
+// Qt cannot start in these tests only where the test machine lacks its offscreen platform.
+[[noreturn]] void EndWithoutWindow(const char* platform, const char* reason) {
+  std::fprintf(stderr, "Qt cannot start (%s): %s\n", platform ? platform : "", reason);
+  std::_Exit(1);
+}
+
 class QtWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    VornaCreateQtToolkit(toolkit_);
+    VornaCreateQtToolkit(toolkit_, &EndWithoutWindow);
     ASSERT_TRUE(toolkit_);
     toolkit_->Start();
     view_ = &toolkit_->CreateWindow(events_);
@@ -833,7 +839,7 @@ TEST(QtScalingTest, TheDesktopsScaleIsFollowedAndTheEnvironmentKept) {
   for (char** entry = environ; *entry; ++entry) before.emplace_back(*entry);
   {
     std::unique_ptr<ui::Toolkit> toolkit;
-    VornaCreateQtToolkit(toolkit);
+    VornaCreateQtToolkit(toolkit, &EndWithoutWindow);
     toolkit->Start();
     RecordingEvents events;
     toolkit->CreateWindow(events);
