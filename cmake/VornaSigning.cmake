@@ -50,11 +50,11 @@ if(VORNA_SIGN_PKCS12)
     message(FATAL_ERROR "VORNA_SIGN_TIMESTAMP_CA: no certificates at ${VORNA_SIGN_TIMESTAMP_CA}")
   endif()
   if(VORNA_SIGN_TIMESTAMP_URL STREQUAL "")
-    message(WARNING "VORNA_SIGN_TIMESTAMP_URL is empty, so the signature gets no time stamp: the signature "
-                    "ends with the certificate, and Windows shows every file shipped so far as from an "
-                    "\"unknown publisher\" once it has. Give your certificate issuer's RFC 3161 server "
+    message(WARNING "VORNA_SIGN_TIMESTAMP_URL is empty, so there is no time stamp: the signature ends with "
+                    "the certificate, and Windows then shows every file shipped so far as from an "
+                    "\"unknown publisher\". Give your certificate issuer's RFC 3161 server "
                     "(-DVORNA_SIGN_TIMESTAMP_URL=http://...), or -DVORNA_SIGN_TIMESTAMP_URL=none to sign "
-                    "without one.")
+                    "without one knowingly.")
   elseif(VORNA_SIGN_TIMESTAMP_URL STREQUAL "none" AND VORNA_SIGN_TIMESTAMP_CA)
     message(FATAL_ERROR "VORNA_SIGN_TIMESTAMP_CA is given, but VORNA_SIGN_TIMESTAMP_URL is none: no stamp to verify")
   endif()
