@@ -26,7 +26,9 @@ set(VORNA_SIGN_URL "" CACHE STRING
     "The web page that Windows shows with the signed program's description (empty: none)")
 
 # What the signing step asks of osslsigncode: -readpass FILE, -time, -ts, -comm, -n and -i when
-# signing, -TSA-CAfile when verifying.
+# signing, -TSA-CAfile when verifying. 2.5, Debian 12's own, does all of it (tools/check_signing
+# passes with it); older versions are not tried. (The password is never given on the standard
+# input, `-readpass -`, which only 2.9 reads.)
 set(vorna_osslsigncode_minimum 2.5)
 
 # The build tool that `cmake --build` runs for this folder: the one found, or, for a signing
@@ -70,9 +72,9 @@ if(VORNA_SIGN_PKCS12)
       set(found "no version it names")
     endif()
     message(FATAL_ERROR "VORNA_SIGN_PKCS12: signing needs osslsigncode ${vorna_osslsigncode_minimum} or later; "
-                        "${VORNA_OSSLSIGNCODE} is ${found}. Install a newer one (on Debian 12: "
-                        "`apt-get install osslsigncode/bookworm-backports`, which `tools/setup test` does) "
-                        "or name it with -DVORNA_OSSLSIGNCODE=PATH.")
+                        "${VORNA_OSSLSIGNCODE} is ${found}. Install a newer one (Debian 12's own will do: "
+                        "`apt-get install osslsigncode`, which `tools/setup test` does) or name it with "
+                        "-DVORNA_OSSLSIGNCODE=PATH.")
   endif()
 
   # `cmake --build` runs the build tool that the cache names: this one, which starts the tool found
