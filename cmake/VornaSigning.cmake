@@ -10,10 +10,10 @@
 # The signature is time-stamped by an RFC 3161 server (VORNA_SIGN_TIMESTAMP_URL, such as the
 # certificate's issuer runs), so that Windows still accepts it after the certificate has ended;
 # without one it ends with the certificate, and the configure step warns unless the studio says
-# `none`. Its signing time is the build's fixed point (cmake/VornaReproducible.cmake), so the file
-# without its signature is the unsigned file byte for byte, stamp or not; the stamp itself is the
-# server's time, which makes each signed file differ. With VORNA_SIGN_TIMESTAMP_CA (the server's
-# CA certificates, PEM) each stamp is verified right after signing.
+# `none`. The signature's own time is the build's fixed point (cmake/VornaReproducible.cmake); the
+# stamp is the server's time, which makes each signed file differ, in its signature only: without
+# it the file is the unsigned file byte for byte, stamp or not. With VORNA_SIGN_TIMESTAMP_CA (the
+# server's CA certificates, PEM) each stamp is verified right after signing.
 set(VORNA_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 certificate to sign launcher.exe with (empty: unsigned)")
 set(VORNA_SIGN_TIMESTAMP_URL "" CACHE STRING
     "RFC 3161 time-stamp server for the signature (none: no time stamp, knowingly)")
@@ -28,7 +28,7 @@ set(VORNA_SIGN_URL "" CACHE STRING
 # What the signing step asks of osslsigncode: -readpass FILE, -time, -ts, -comm, -n and -i when
 # signing, -TSA-CAfile when verifying. 2.5, Debian 12's own, does all of it (tools/check_signing
 # passes with it); older versions are not tried. (The password is never given on the standard
-# input, `-readpass -`, which only 2.9 reads.)
+# input, `-readpass -`, which 2.9 was the first to read.)
 set(vorna_osslsigncode_minimum 2.5)
 
 # The build tool that `cmake --build` runs for this folder: the one found, or, for a signing
@@ -62,8 +62,7 @@ if(VORNA_SIGN_PKCS12)
   endif()
 
   find_program(VORNA_OSSLSIGNCODE osslsigncode REQUIRED)
-  execute_process(COMMAND ${VORNA_OSSLSIGNCODE} --version OUTPUT_VARIABLE version_text ERROR_QUIET
-                  RESULT_VARIABLE version_result)
+  execute_process(COMMAND ${VORNA_OSSLSIGNCODE} --version OUTPUT_VARIABLE version_text ERROR_QUIET)
   string(REGEX MATCH "osslsigncode ([0-9]+(\\.[0-9]+)+)" version_line "${version_text}")
   if(NOT version_line OR CMAKE_MATCH_1 VERSION_LESS vorna_osslsigncode_minimum)
     if(version_line)
