@@ -1,6 +1,8 @@
 # The product's names for the build, read from src/launch/product.h so that a launcher for another
 # game names itself in one place: VORNA_GAME_FILE_NAME (the game beside the launcher, the demo
-# game's file name) and VORNA_DESKTOP_NAME (the Linux program's command, folder, menu entry and icon).
+# game's file name), VORNA_WINDOW_TITLE (the program's name, also the description that Windows shows
+# of a signed launcher.exe) and VORNA_DESKTOP_NAME (the Linux program's command, folder, menu entry
+# and icon).
 set(vorna_product_header ${PROJECT_SOURCE_DIR}/src/launch/product.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${vorna_product_header})
 
@@ -15,4 +17,5 @@ function(vorna_product_name constant variable)
 endfunction()
 
 vorna_product_name(kGameFileName VORNA_GAME_FILE_NAME)
+vorna_product_name(kWindowTitle VORNA_WINDOW_TITLE)
 vorna_product_name(kDesktopName VORNA_DESKTOP_NAME)

@@ -22,3 +22,34 @@ foreach(part MAJOR MINOR PATCH TWEAK)
 endforeach()
 list(JOIN vorna_version_parts "." VORNA_FILE_VERSION)
 list(JOIN vorna_version_parts "," VORNA_FILE_VERSION_COMMAS)
+
+# The studio's names in the version record, beside the version: CompanyName and LegalCopyright
+# (Properties > Details shows them). Empty, the record has no such entry at all. A value may hold
+# any character; the resource script is read as UTF-8 (launcher.rc.in).
+set(VORNA_COMPANY_NAME "" CACHE STRING "The version record's CompanyName (empty: none)")
+set(VORNA_LEGAL_COPYRIGHT "" CACHE STRING "The version record's LegalCopyright (empty: none)")
+
+# vorna_configure_resources(FOLDER COMPANY_NAME TEXT LEGAL_COPYRIGHT TEXT): launcher.rc and
+# launcher.manifest made in FOLDER from src/ui/win32's templates, with the project's version and
+# the studio's names given.
+function(vorna_configure_resources folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPANY_NAME;LEGAL_COPYRIGHT" "")
+  set(values)
+  foreach(field CompanyName LegalCopyright)
+    if(field STREQUAL "CompanyName")
+      set(text "${arg_COMPANY_NAME}")
+    else()
+      set(text "${arg_LEGAL_COPYRIGHT}")
+    endif()
+    if(NOT text STREQUAL "")
+      # A resource script's string: a backslash escapes, a quote is doubled.
+      string(REPLACE "\\" "\\\\" text "${text}")
+      string(REPLACE "\"" "\"\"" text "${text}")
+      list(APPEND values "      VALUE \"${field}\", \"${text}\"")
+    endif()
+  endforeach()
+  list(JOIN values "\n" VORNA_STUDIO_VALUES)
+  set(templates ${PROJECT_SOURCE_DIR}/src/ui/win32)
+  configure_file(${templates}/launcher.rc.in ${folder}/launcher.rc @ONLY)
+  configure_file(${templates}/launcher.manifest.in ${folder}/launcher.manifest @ONLY)
+endfunction()

@@ -120,6 +120,59 @@ TEST_P(LauncherResources, VersionRecordNamesTheProgram) {
   }
 }
 
+// The studio's names in the version record (cmake/VornaVersion.cmake): the shipping files carry the
+// ones the build was configured with, by default none, so that their record holds the fields above
+// and no CompanyName or LegalCopyright at all; a program of this build carries the launcher's
+// resources made with sample names that a resource script has to escape (tests/ui/win32).
+struct StudioNames {
+  const char* name;
+  fs::path (*path)();
+  const char* company_name;  // UTF-8; empty: the record has no such entry
+  const char* legal_copyright;
+};
+
+fs::path SampleRecordExe() { return BuildPath(VORNA_SAMPLE_RECORD_EXE); }
+
+const StudioNames kStudioNames[] = {
+    {"Shipped32Bit", ShippedExe, VORNA_COMPANY_NAME, VORNA_LEGAL_COPYRIGHT},
+    {"Tested64Bit", TwinExe, VORNA_COMPANY_NAME, VORNA_LEGAL_COPYRIGHT},
+    {"SampleNames", SampleRecordExe, VORNA_SAMPLE_COMPANY_NAME, VORNA_SAMPLE_LEGAL_COPYRIGHT},
+};
+
+void PrintTo(const StudioNames& names, std::ostream* out) { *out << names.name; }
+
+class VersionRecordStudioNames : public ::testing::TestWithParam<StudioNames> {};
+
+TEST_P(VersionRecordStudioNames, HoldEachNameGivenAndNoEntryForAnEmptyOne) {
+  const std::wstring path = GetParam().path().wstring();
+  ASSERT_TRUE(fs::exists(path)) << Utf8(path) << " is missing: build the win32 and win64 presets";
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> record(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, record.data()));
+
+  const std::pair<const wchar_t*, std::string> fields[] = {
+      {L"CompanyName", GetParam().company_name},
+      {L"LegalCopyright", GetParam().legal_copyright},
+  };
+  for (const auto& [field, value] : fields) {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904E4\\") + field;
+    const bool found = VerQueryValueW(record.data(), query.c_str(), reinterpret_cast<void**>(&text), &length);
+    if (value.empty()) {
+      EXPECT_FALSE(found) << Utf8(field) << " is in the record: " << (found ? Utf8(text) : "");
+    } else {
+      ASSERT_TRUE(found) << Utf8(field);
+      EXPECT_EQ(std::wstring(text), Wide(value)) << Utf8(field);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VersionRecordStudioNames, ::testing::ValuesIn(kStudioNames),
+                         [](const ::testing::TestParamInfo<StudioNames>& names) { return names.param.name; });
+
 TEST_P(LauncherResources, ManifestAsksForCommonControls6AsInvokerAndDpiAwareness) {
   const Module module = LoadAsData(LauncherPath());
   ASSERT_TRUE(module);
