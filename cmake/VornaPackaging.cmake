@@ -101,8 +101,9 @@ string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTI
 # its id (reverse DNS, the studio's own), the menu entry as what starts it, the name, summary and
 # description the packages give, the vendor as its developer, and its one release: the version and
 # the date of the changelog's top entry.
-set(vorna_appstream_placeholder "invalid.${VORNA_DESKTOP_NAME}")
-string(REPLACE "-" "_" vorna_appstream_placeholder "${vorna_appstream_placeholder}")
+# The placeholder: the vendor and the command under the reserved top-level domain .invalid.
+string(TOLOWER "invalid.${CPACK_PACKAGE_VENDOR}.${VORNA_DESKTOP_NAME}" vorna_appstream_placeholder)
+string(REGEX REPLACE "[^a-z0-9.]" "_" vorna_appstream_placeholder "${vorna_appstream_placeholder}")
 set(VORNA_APPSTREAM_ID "${vorna_appstream_placeholder}" CACHE STRING
     "The AppStream id of the game's metainfo: reverse DNS of the studio's domain, e.g. com.studio.game")
 if(VORNA_APPSTREAM_ID STREQUAL vorna_appstream_placeholder)
@@ -120,7 +121,8 @@ if(NOT vorna_signature MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-
 endif()
 set(vorna_day ${CMAKE_MATCH_1})
 set(vorna_year ${CMAKE_MATCH_3})
-list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" "${CMAKE_MATCH_2}" vorna_month)
+set(vorna_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND vorna_months "${CMAKE_MATCH_2}" vorna_month)
 math(EXPR vorna_month "${vorna_month} + 1")
 string(LENGTH "${vorna_day}" vorna_length)
 if(vorna_length EQUAL 1)

@@ -415,7 +415,8 @@ class AppStreamMetainfo(Packages):
                     self.assertIn('<launchable type="desktop-id">%s.desktop</launchable>' % DESKTOP_NAME, texts[what])
                     self.assertTrue(os.path.exists(os.path.join(tree, "share", "applications", DESKTOP_NAME + ".desktop")))
                     version = re.search(r"-(\d+\.\d+\.\d+)-Linux\.tar\.xz$", self.tarball).group(1)
-                    self.assertRegex(texts[what], r'<release version="%s" date="\d{4}-\d\d-\d\d"/>' % re.escape(version))
+                    self.assertRegex(texts[what], r'<release version="%s" date="\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])"/>' %
+                                         re.escape(version))
                     self.assertIn('<content_rating type="oars-1.1"', texts[what])
                     run = subprocess.run(["appstreamcli", "validate-tree", "--no-net", tree], capture_output=True,
                                          text=True, timeout=PATIENCE)
