@@ -330,12 +330,12 @@ SYSTEM_LIBRARIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 
 def system_libraries():
-    """cmake/system_libraries.txt: {file name: reason}."""
+    """cmake/system_libraries.txt, read as cmake/CarryQt.cmake reads it: {file name: reason}."""
     entries = {}
     with open(SYSTEM_LIBRARIES) as lines:
         for line in lines:
-            if line.strip() and not line.startswith("#"):
-                name, _, reason = line.strip().partition(" ")
+            if line[:1] not in ("", "#", " ", "\t", "\n"):
+                name, _, reason = line.strip().replace("\t", " ").partition(" ")
                 entries[name] = reason.strip()
     return entries
 
