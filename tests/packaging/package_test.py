@@ -393,7 +393,8 @@ class AppStreamMetainfo(Packages):
     """Both packages carry the same metainfo, which appstreamcli accepts with the tree it is
     installed in: its menu entry as what starts it, its release the packages' version."""
 
-    @unittest.skipIf(shutil.which("appstreamcli") is None, "appstreamcli is not installed (tools/setup test installs it)")
+    @unittest.skipIf(shutil.which("appstreamcli") is None,
+                     "appstreamcli is not installed (tools/setup test installs it)")
     def test_metainfo_is_valid_in_both_packages(self):
         folder = tempfile.mkdtemp(prefix="vorna-metainfo-")
         try:
@@ -405,6 +406,8 @@ class AppStreamMetainfo(Packages):
             subprocess.run(["dpkg-deb", "-x", self.package, trees["Debian package"]], check=True)
             trees["Debian package"] = os.path.join(trees["Debian package"], "usr")
             texts = {}
+            version = re.search(r"-(\d+\.\d+\.\d+)-Linux\.tar\.xz$", self.tarball).group(1)
+            release = r'<release version="%s" date="\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])"/>' % re.escape(version)
             for what, tree in trees.items():
                 with self.subTest(what):
                     (name,) = os.listdir(os.path.join(tree, "share", "metainfo"))
@@ -412,11 +415,10 @@ class AppStreamMetainfo(Packages):
                         texts[what] = metainfo.read()
                     self.assertRegex(name, r"^[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+\.metainfo\.xml$")
                     self.assertIn("<id>%s</id>" % name[:-len(".metainfo.xml")], texts[what])
-                    self.assertIn('<launchable type="desktop-id">%s.desktop</launchable>' % DESKTOP_NAME, texts[what])
-                    self.assertTrue(os.path.exists(os.path.join(tree, "share", "applications", DESKTOP_NAME + ".desktop")))
-                    version = re.search(r"-(\d+\.\d+\.\d+)-Linux\.tar\.xz$", self.tarball).group(1)
-                    self.assertRegex(texts[what], r'<release version="%s" date="\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])"/>' %
-                                         re.escape(version))
+                    entry = DESKTOP_NAME + ".desktop"
+                    self.assertIn('<launchable type="desktop-id">%s</launchable>' % entry, texts[what])
+                    self.assertTrue(os.path.exists(os.path.join(tree, "share", "applications", entry)))
+                    self.assertRegex(texts[what], release)
                     self.assertIn('<content_rating type="oars-1.1"', texts[what])
                     run = subprocess.run(["appstreamcli", "validate-tree", "--no-net", tree], capture_output=True,
                                          text=True, timeout=PATIENCE)
