@@ -4,9 +4,9 @@
 #
 # - The plugins the window uses (below) are copied into plugins/ with their folders.
 # - Every library the module and those plugins need, found by following their needs from the build
-#   machine's libraries, is copied beside the module, except those every desktop has (the system's
-#   libraries below): what Qt pulls in changes with the Qt built against, so the list is never
-#   written by hand.
+#   machine's libraries, is copied beside the module, except those the tarball takes from the
+#   system (cmake/system_libraries.txt, each with its reason): what Qt pulls in changes with the Qt
+#   built against, so what is carried is never written by hand; what is not carried is.
 # - Run paths (RUNPATH, which a library's own needs follow, unlike a DT_RPATH that Qt's plugin
 #   loader treats differently): `$ORIGIN` on the module and on every carried library, each finding
 #   the next beside itself; `$ORIGIN/../..` on each plugin.
@@ -34,21 +34,15 @@ set(plugins
   imageformats/libqico.so
   imageformats/libqjpeg.so)
 
-# Libraries every Linux desktop has, by file name: the C library, the C++ runtime, OpenGL and EGL
-# (the driver's own), X11 and xcb's core with its protocol extensions, xkbcommon, Wayland's client
-# libraries, fontconfig, freetype and harfbuzz with what they need, GLib, D-Bus, systemd's and the
-# compression libraries, libjpeg.
-set(system_libraries
-  "^ld-linux" "^lib(c|m|dl|pthread|rt|resolv|util)\\.so"
-  "^lib(stdc\\+\\+|gcc_s|gomp)\\.so"
-  "^lib(GL|GLX|GLdispatch|EGL|OpenGL|gbm|drm)\\.so"
-  "^lib(X11|X11-xcb|Xau|Xdmcp|Xext|Xrender|Xi|Xfixes|Xcursor|Xrandr|ICE|SM)\\.so"
-  "^libxcb(-(dri2|dri3|glx|present|randr|render|shape|shm|sync|xfixes|xinerama|xinput|xkb))?\\.so"
-  "^libxkbcommon\\.so" "^libwayland-(client|cursor|egl)\\.so"
-  "^lib(fontconfig|freetype|harfbuzz|graphite2|png16|brotli(common|dec)|expat|z)\\.so"
-  "^lib(glib|gobject|gio|gmodule)-2\\.0\\.so" "^lib(ffi|pcre2-8|mount|blkid|selinux)\\.so"
-  "^lib(dbus-1|systemd|udev|cap|gcrypt|gpg-error|lz4|lzma|zstd|bsd|md|uuid)\\.so"
-  "^libjpeg\\.so")
+# What the tarball takes from the system: cmake/system_libraries.txt, one file name a line with its
+# reason. Matched by the whole name: a need that the list does not name is carried.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/system_libraries.txt" entries REGEX "^[^# \t]")
+set(system_libraries)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "[ \t].*" "" name "${entry}")
+  string(REGEX REPLACE "([][+.*?^$()|\\])" "\\\\\\1" name "${name}")
+  list(APPEND system_libraries "^${name}$")
+endforeach()
 
 set(program "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${VORNA_PROGRAM_DIR}")
 set(module "${program}/libvorna_qt.so")
@@ -152,3 +146,28 @@ endforeach()
 list(LENGTH libraries library_count)
 list(LENGTH carried_plugins plugin_count)
 message(STATUS "Carried Qt: ${library_count} libraries, ${plugin_count} plugins, the licences of ${packages}")
+
+# The oldest system the tarball runs on is the build machine's: the newest versions of the C
+# library's and the C++ runtime's symbols that any of its files takes.
+find_program(objdump objdump)
+if(objdump)
+  set(floor_glibc 0)
+  set(floor_glibcxx 0)
+  file(GLOB carried_files "${program}/*.so*")
+  foreach(file IN LISTS carried_files carried_plugins ITEMS "${program}/launcher")
+    execute_process(COMMAND "${objdump}" -T "${file}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "GLIBC(XX)?_[0-9][0-9.]*" versions "${symbols}")
+    list(REMOVE_DUPLICATES versions)
+    foreach(version IN LISTS versions)
+      string(REGEX MATCH "^GLIBC(XX)?_" kind "${version}")
+      string(REPLACE "${kind}" "" number "${version}")
+      if(kind STREQUAL "GLIBC_" AND number VERSION_GREATER floor_glibc)
+        set(floor_glibc ${number})
+      elseif(kind STREQUAL "GLIBCXX_" AND number VERSION_GREATER floor_glibcxx)
+        set(floor_glibcxx ${number})
+      endif()
+    endforeach()
+  endforeach()
+  message(STATUS "The tarball runs on systems with glibc ${floor_glibc} and a C++ runtime "
+                 "with GLIBCXX_${floor_glibcxx} or newer: those of this build machine")
+endif()

@@ -28,6 +28,9 @@ endif()
 set(VORNA_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})
 set(CPACK_DEBIAN_PACKAGE_VERSION ${VORNA_PACKAGE_VERSION})
 
+# The licence's identifier (SPDX), which the copyright file and the AppStream metainfo give.
+set(VORNA_LICENCE Zlib)
+
 # Debian's copyright file and changelog (gzip -9n: no name and no time in the compressed file).
 # The copyright file carries LICENSE in Debian's format: its first line the notice, the rest the
 # licence's text, indented, blank lines as " .".
@@ -93,3 +96,56 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "language and the game's other options, and the game's start with them.\n"
     "With Autostart on it starts the game at once without showing the window.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+
+# AppStream metainfo, through which software centres (GNOME Software, KDE Discover) list the game:
+# its id (reverse DNS, the studio's own), the menu entry as what starts it, the name, summary and
+# description the packages give, the vendor as its developer, and its one release: the version and
+# the date of the changelog's top entry.
+# The placeholder: the vendor and the command under the reserved top-level domain .invalid.
+string(TOLOWER "invalid.${CPACK_PACKAGE_VENDOR}.${VORNA_DESKTOP_NAME}" vorna_appstream_placeholder)
+string(REGEX REPLACE "[^a-z0-9.]" "_" vorna_appstream_placeholder "${vorna_appstream_placeholder}")
+set(VORNA_APPSTREAM_ID "${vorna_appstream_placeholder}" CACHE STRING
+    "The AppStream id of the game's metainfo: reverse DNS of the studio's domain, e.g. com.studio.game")
+if(VORNA_APPSTREAM_ID STREQUAL vorna_appstream_placeholder)
+  message(WARNING "The AppStream id is the placeholder \"${vorna_appstream_placeholder}\": a studio shipping "
+                  "the game sets its own with -DVORNA_APPSTREAM_ID=com.studio.game")
+endif()
+if(NOT VORNA_APPSTREAM_ID MATCHES "^[A-Za-z][A-Za-z0-9_]*(\\.[A-Za-z0-9_]+)+$")
+  message(FATAL_ERROR "VORNA_APPSTREAM_ID \"${VORNA_APPSTREAM_ID}\": expected reverse DNS, "
+                      "letters, digits and _ between dots (com.studio.game)")
+endif()
+file(STRINGS ${CMAKE_BINARY_DIR}/packaging/changelog vorna_signature REGEX "^ -- .*  [A-Z][a-z][a-z], [0-9]")
+list(GET vorna_signature 0 vorna_signature)
+if(NOT vorna_signature MATCHES ", ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "cmake/debian/changelog.in: its top entry's signature line has no date")
+endif()
+set(vorna_day ${CMAKE_MATCH_1})
+set(vorna_year ${CMAKE_MATCH_3})
+set(vorna_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND vorna_months "${CMAKE_MATCH_2}" vorna_month)
+math(EXPR vorna_month "${vorna_month} + 1")
+string(LENGTH "${vorna_day}" vorna_length)
+if(vorna_length EQUAL 1)
+  set(vorna_day 0${vorna_day})
+endif()
+if(vorna_month LESS 10)
+  set(vorna_month 0${vorna_month})
+endif()
+set(VORNA_RELEASE_DATE "${vorna_year}-${vorna_month}-${vorna_day}")
+function(vorna_xml_text variable text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+string(REPLACE "\n" " " vorna_description "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+vorna_xml_text(VORNA_APPSTREAM_ID_XML "${VORNA_APPSTREAM_ID}")
+vorna_xml_text(VORNA_LICENCE_XML "${VORNA_LICENCE}")
+vorna_xml_text(VORNA_WINDOW_TITLE_XML "${VORNA_WINDOW_TITLE}")
+vorna_xml_text(VORNA_SUMMARY_XML "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}")
+vorna_xml_text(VORNA_DESCRIPTION_XML "${vorna_description}")
+vorna_xml_text(VORNA_DEVELOPER_XML "${CPACK_PACKAGE_VENDOR}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/${VORNA_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${VORNA_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

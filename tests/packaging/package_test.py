@@ -21,15 +21,14 @@ import sys
 import sysconfig
 import tarfile
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from private_display import end_with_parent, private_xvfb  # noqa: E402
+from launcher_window import (PATIENCE, STUB_REPORT, Compositor, await_file, await_wayland_frame,  # noqa: E402
+                             designed_settings, visible_windows)
+from private_display import private_xvfb  # noqa: E402
 
 INSIDE = "VORNA_PACKAGE_INSIDE"
-# Only a safety net against a hang: nothing here measures how long anything takes.
-PATIENCE = 30.0
 # The system's Qt: its libraries and its folder (plugins among them).
 QT_LIBRARY_DIR = "/usr/lib/" + sysconfig.get_config_var("MULTIARCH")
 QT_FILE = re.compile(r"(^|/)libQt6[^/]*\.so|/qt6/")
@@ -135,37 +134,6 @@ def mapped_files(pid):
                 line.split(None, 5)[5].startswith("/")}
 
 
-def designed_settings(autostart):
-    return ("[Settings]\r\nWindowed=0\r\nVSync=1\r\nPostProcess=1\r\nDevMode=0\r\nAutostart=%d\r\nNoMusic=0\r\n"
-            "Resolution=1920x1080\r\nFPS=60fps\r\nLanguage=english\r\n" % autostart)
-
-
-class Compositor:
-    """A headless weston of the test's own, with a runtime folder of its own."""
-
-    def __init__(self, folder):
-        self.runtime = os.path.join(folder, "runtime")
-        os.makedirs(self.runtime, mode=0o700)
-        self.log = os.path.join(folder, "weston.log")
-        self.process = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--no-config", "--socket=wayland-vorna", "--idle-time=0",
-             "--width=1024", "--height=768", "--log=" + self.log],
-            env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
-        give_up = time.monotonic() + PATIENCE
-        while not os.path.exists(os.path.join(self.runtime, "wayland-vorna")):
-            if time.monotonic() > give_up or self.process.poll() is not None:
-                raise AssertionError("weston did not start")
-            time.sleep(0.05)
-
-    def variables(self):
-        return {"XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "wayland-vorna", "XDG_SESSION_TYPE": "wayland"}
-
-    def end(self):
-        self.process.terminate()
-        self.process.wait()
-
-
 def needs_namespaces(test):
     reason = "namespaces are refused here (unshare --net --mount --pid failed)"
     return unittest.skipIf(os.environ.get(INSIDE) != "1", reason)(test)
@@ -191,7 +159,7 @@ class CarriedQt(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="vorna-package-run-")
         self.launcher = None
         self.compositor = None
-        for name in ("launcher.ini", GAME_FILE_NAME, "stub_game.txt"):
+        for name in ("launcher.ini", GAME_FILE_NAME, STUB_REPORT):
             if os.path.exists(os.path.join(self.program, name)):
                 os.remove(os.path.join(self.program, name))
 
@@ -213,25 +181,13 @@ class CarriedQt(unittest.TestCase):
                                 stdout=subprocess.DEVNULL, stderr=stderr)
 
     def await_x11_window(self):
-        try:
-            ids = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.launcher.pid)],
-                                 capture_output=True, text=True, timeout=PATIENCE).stdout.split()
-        except subprocess.TimeoutExpired:
-            ids = []
-        self.assertTrue(ids, "the launcher mapped no window (exit code %s)" % self.launcher.poll())
+        self.assertTrue(visible_windows(self.launcher.pid), "the launcher mapped no window (exit code %s)" %
+                        self.launcher.poll())
 
     def await_wayland_frame(self, log):
-        """The first commit of a surface with a buffer attached, in the client's protocol log."""
-        give_up = time.monotonic() + PATIENCE
-        while time.monotonic() < give_up:
-            with open(log, errors="replace") as lines:
-                text = lines.read()
-            attached = text.find(".attach(wl_buffer@")
-            if attached >= 0 and text.find(".commit()", attached) >= 0 and "xdg_toplevel@" in text:
-                return
-            self.assertIsNone(self.launcher.poll(), "the launcher ended without a window:\n" + text[-2000:])
-            time.sleep(0.05)
-        self.fail("the launcher committed no frame")
+        failure = await_wayland_frame(log, self.launcher)
+        if failure:
+            self.fail(failure)
 
     def assert_only_carried_qt(self, platform_plugin):
         files = mapped_files(self.launcher.pid)
@@ -310,11 +266,7 @@ class CarriedQt(unittest.TestCase):
         self.launcher = self.start([], {"DISPLAY": os.environ["DISPLAY"], "LD_DEBUG": "files",
                                         "LD_DEBUG_OUTPUT": log})
         self.assertEqual(self.launcher.wait(timeout=PATIENCE), 0)
-        report = os.path.join(self.program, "stub_game.txt")
-        give_up = time.monotonic() + PATIENCE
-        while not os.path.exists(report) and time.monotonic() < give_up:
-            time.sleep(0.05)
-        self.assertTrue(os.path.exists(report), "the game did not start")
+        self.assertTrue(await_file(os.path.join(self.program, STUB_REPORT)), "the game did not start")
         launcher_log = "%s.%d" % (log, self.launcher.pid)
         with open(launcher_log) as lines:
             loaded = lines.read()
@@ -371,6 +323,110 @@ class ReproduciblePackages(Packages):
                     with tarfile.open(fileobj=io.BytesIO(data)) as archive:
                         self.assert_roots_at_the_fixed_point(archive, name)
                     self.assertEqual(data[4:8], b"\0\0\0\0", "the gzip header's time")
+
+
+SYSTEM_LIBRARIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                                "system_libraries.txt")
+
+
+def system_libraries():
+    """cmake/system_libraries.txt, read as cmake/CarryQt.cmake reads it: {file name: reason}."""
+    entries = {}
+    with open(SYSTEM_LIBRARIES) as lines:
+        for line in lines:
+            if line[:1] not in ("", "#", " ", "\t", "\n"):
+                name, _, reason = line.strip().replace("\t", " ").partition(" ")
+                entries[name] = reason.strip()
+    return entries
+
+
+def needed_libraries(path):
+    """The libraries the ELF file at PATH names as its needs (DT_NEEDED)."""
+    dynamic = subprocess.run(["readelf", "--dynamic", "--wide", path], capture_output=True, text=True,
+                             check=True).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic)
+
+
+class SystemLibraries(Packages):
+    """What the tarball takes from the system is the written list, and only that: every library a
+    carried file needs is carried or on the list, and nothing on the list is carried."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.unpacked = tempfile.mkdtemp(prefix="vorna-tarball-")
+        subprocess.run(["tar", "-C", cls.unpacked, "-xJf", cls.tarball], check=True)
+        cls.elf_files = []
+        for folder, _, names in os.walk(cls.unpacked):
+            for name in names:
+                path = os.path.join(folder, name)
+                if not os.path.islink(path):
+                    with open(path, "rb") as f:
+                        if f.read(4) == b"\x7fELF":
+                            cls.elf_files.append(path)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.unpacked)
+        super().tearDownClass()
+
+    def test_every_entry_gives_its_reason(self):
+        entries = system_libraries()
+        self.assertIn("libc.so.6", entries)
+        self.assertEqual([name for name, reason in entries.items() if not reason], [])
+
+    def test_every_need_is_carried_or_on_the_list(self):
+        carried = {os.path.basename(path) for path in self.elf_files}
+        listed = system_libraries()
+        self.assertIn("libQt6Core.so.6", carried)
+        unmet = sorted("%s needs %s" % (os.path.relpath(path, self.unpacked), needed)
+                       for path in self.elf_files for needed in needed_libraries(path)
+                       if needed not in carried and needed not in listed)
+        self.assertEqual(unmet, [], "neither carried nor in cmake/system_libraries.txt")
+
+    def test_nothing_on_the_list_is_carried(self):
+        names = {name for _, _, files in os.walk(self.unpacked) for name in files}
+        self.assertEqual(sorted(names & set(system_libraries())), [])
+
+
+class AppStreamMetainfo(Packages):
+    """Both packages carry the same metainfo, which appstreamcli accepts with the tree it is
+    installed in: its menu entry as what starts it, its release the packages' version."""
+
+    @unittest.skipIf(shutil.which("appstreamcli") is None,
+                     "appstreamcli is not installed (tools/setup test installs it)")
+    def test_metainfo_is_valid_in_both_packages(self):
+        folder = tempfile.mkdtemp(prefix="vorna-metainfo-")
+        try:
+            trees = {"tarball": os.path.join(folder, "tarball"), "Debian package": os.path.join(folder, "deb")}
+            os.makedirs(trees["tarball"])
+            subprocess.run(["tar", "-C", trees["tarball"], "-xJf", self.tarball], check=True)
+            (top,) = os.listdir(trees["tarball"])
+            trees["tarball"] = os.path.join(trees["tarball"], top)
+            subprocess.run(["dpkg-deb", "-x", self.package, trees["Debian package"]], check=True)
+            trees["Debian package"] = os.path.join(trees["Debian package"], "usr")
+            texts = {}
+            version = re.search(r"-(\d+\.\d+\.\d+)-Linux\.tar\.xz$", self.tarball).group(1)
+            release = r'<release version="%s" date="\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01])"/>' % re.escape(version)
+            for what, tree in trees.items():
+                with self.subTest(what):
+                    (name,) = os.listdir(os.path.join(tree, "share", "metainfo"))
+                    with open(os.path.join(tree, "share", "metainfo", name)) as metainfo:
+                        texts[what] = metainfo.read()
+                    self.assertRegex(name, r"^[A-Za-z][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)+\.metainfo\.xml$")
+                    self.assertIn("<id>%s</id>" % name[:-len(".metainfo.xml")], texts[what])
+                    entry = DESKTOP_NAME + ".desktop"
+                    self.assertIn('<launchable type="desktop-id">%s</launchable>' % entry, texts[what])
+                    self.assertTrue(os.path.exists(os.path.join(tree, "share", "applications", entry)))
+                    self.assertRegex(texts[what], release)
+                    self.assertIn('<content_rating type="oars-1.1"', texts[what])
+                    run = subprocess.run(["appstreamcli", "validate-tree", "--no-net", tree], capture_output=True,
+                                         text=True, timeout=PATIENCE)
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    self.assertEqual([line for line in run.stdout.splitlines() if line.startswith(("E:", "W:"))], [])
+            self.assertEqual(texts["tarball"], texts["Debian package"])
+        finally:
+            shutil.rmtree(folder)
 
 
 class DebianPackage(Packages):
