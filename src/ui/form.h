@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/languages.h"
 #include "ui/settings_io.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
@@ -24,7 +25,9 @@ enum class CloseAction { None, Hide, Free, Minimize };
 // reports it. The texts below keep whatever a failed step had already set.
 class TVornaForm {
  public:
-  TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk);
+  // The launcher's own boxes speak `language`.
+  TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk,
+             Language language = Language::English);
   TVornaForm(const TVornaForm&) = delete;
   TVornaForm& operator=(const TVornaForm&) = delete;
 
@@ -88,6 +91,7 @@ class TVornaForm {
   Host& host_;
   MessageBoxes& boxes_;
   SettingsDisk& disk_;
+  Language language_;
   std::optional<SettingsFile> settings_file_;  // settled by FormCreate
   bool game_started_ = false;
   bool closed_ = false;  // the close handler stored the settings: the program is ending

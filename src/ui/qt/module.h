@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ui/languages.h"
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -14,11 +15,11 @@ inline constexpr char kQtModuleFileName[] = "libvorna_qt.so";
 
 // The name of the one function the module exports, VornaCreateQtToolkit below.
 inline constexpr char kQtModuleEntry[] = "VornaCreateQtToolkit";
-using CreateQtToolkitFunction = void (*)(std::unique_ptr<Toolkit>& toolkit);
+using CreateQtToolkitFunction = void (*)(std::unique_ptr<Toolkit>& toolkit, Language language);
 
 }  // namespace ui
 
-// Stores a new Qt toolkit in `toolkit`; nothing of Qt is started before its Start(). Throws
-// std::bad_alloc only.
+// Stores a new Qt toolkit in `toolkit`, its window and boxes in `language`; nothing of Qt is started
+// before its Start(). Throws std::bad_alloc only.
 extern "C" __attribute__((visibility("default"))) void VornaCreateQtToolkit(
-    std::unique_ptr<ui::Toolkit>& toolkit);
+    std::unique_ptr<ui::Toolkit>& toolkit, ui::Language language = ui::Language::English);
