@@ -134,7 +134,7 @@ struct LayoutNeeds {
 // boxes, the lists and the button keep their widths. The answer is the right edge of that room in
 // design pixels, within the group's client area; for a control that keeps its width, its own right
 // edge.
-inline constexpr int kControlGap = 6;
+inline constexpr int kControlGap = 4;
 constexpr int RoomRight(std::size_t index) {
   const ControlLayout& c = kLayout[index];
   const int own_right = c.left + c.width;

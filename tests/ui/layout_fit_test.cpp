@@ -39,7 +39,7 @@ TEST(FittedWidthTest, TheDesignUnlessTheCaptionNeedsMoreThenAtMostItsRoom) {
     int need, expected;
   } cases[] = {
       {kCheckBox1, 0, 77},     {kCheckBox1, 77, 77},   {kCheckBox1, 78, 78},
-      {kCheckBox1, 145, 145},  {kCheckBox1, 146, 145}, {kCheckBox4, 100, 94},
+      {kCheckBox1, 147, 147},  {kCheckBox1, 148, 147}, {kCheckBox4, 100, 96},
       {kCheckBox5, 80, 80},    {kCheckBox5, 500, 83},  {kComboBox1, 150, 100},
       {kButton1, 90, 76},      {kGroupBox2, 300, 203},
   };
@@ -96,8 +96,8 @@ TEST(LayoutFactorForTranslationsTest, TheEnglishFactorUnlessEvenTheRoomIsTooSmal
     EXPECT_EQ(ui::LayoutFactor(english, english), ui::LayoutFactor(english)) << wider;
   }
   LayoutNeeds shown = design;
-  shown.least[kCheckBox1].width = 145;  // the whole room
-  shown.least[kCheckBox4].width = 94;
+  shown.least[kCheckBox1].width = 147;  // the whole room
+  shown.least[kCheckBox4].width = 96;
   EXPECT_EQ(ui::LayoutFactor(design, shown), 1);
   // A larger English design (a larger font) keeps its own factor; the translation grows within it.
   LayoutNeeds larger = design;

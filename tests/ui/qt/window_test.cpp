@@ -743,7 +743,28 @@ TEST(QtLanguageTest, EveryLanguageShowsItsTextsWholeAtTheEnglishScale) {
       if (widget->objectName().toStdString() == test_support::kWindowName) window = widget;
     ASSERT_NE(window, nullptr);
     if (language == ui::Language::English) english_size = window->size();
-    EXPECT_EQ(window->size(), english_size) << "the translation changed the window's scale";
+    if (window->size() != english_size) {
+      // Which caption needs more than its room at the English scale (it has to be made shorter).
+      double english = 1;
+      while (ui::Scaled({0, 0, 313, 212}, english).width != english_size.width()) english += ui::kFactorStep;
+      std::string cut;
+      for (std::size_t i = 0; i < ui::kLayout.size(); ++i) {
+        auto* box = window->findChild<QCheckBox*>(QString::fromUtf8(ui::kLayout[i].name.data(), 9));
+        if (!box) continue;
+        const auto* group = box->parentWidget();
+        const ui::Rect area =
+            ui::Scaled(ui::Designed(static_cast<std::size_t>(ui::kLayout[i].parent)), english);
+        const ui::Rect place = ui::Scaled(ui::Designed(i), english);
+        const int room =
+            std::min(ui::Scaled({0, 0, ui::RoomRight(i), 1}, english).width,
+                     area.width - group->contentsMargins().left() - group->contentsMargins().right()) -
+            place.left;
+        if (box->sizeHint().width() > room)
+          cut += " \"" + box->text().toStdString() + "\" needs " + std::to_string(box->sizeHint().width()) +
+                 " px of " + std::to_string(room) + ";";
+      }
+      ADD_FAILURE() << "the translation changed the window's scale:" << cut;
+    }
     double factor = 0;
     for (int step = 0; step <= 3 * 256 && factor == 0; ++step) {
       const ui::Rect client = ui::Scaled({0, 0, 313, 212}, 1 + step * ui::kFactorStep);
