@@ -6,18 +6,20 @@
 
 namespace ui {
 
-// One translated text: its gettext context ("" for none), its English text (the msgid) and its
-// translation, never empty (an empty or fuzzy msgstr is left out: the English text stays).
-struct Translation {
+// Every text that some file translates, each once: its gettext context ("" for none) and its
+// English text (the msgid).
+struct CatalogKey {
   std::string_view context;
   std::string_view english;
-  std::string_view translated;
 };
+extern const std::span<const CatalogKey> kCatalogKeys;
 
-// One translation file: its language's code (LanguageCode) and its translations.
+// One translation file: its language's code (LanguageCode) and, for each of kCatalogKeys in its
+// order, the translation, never empty; null where the file has none (no entry, an empty or a fuzzy
+// msgstr: the English text stays).
 struct Catalog {
   std::string_view code;
-  std::span<const Translation> translations;
+  const char* const* translated;
 };
 
 // Every po/*.po file, in the order of their codes.

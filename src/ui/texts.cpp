@@ -8,10 +8,11 @@ namespace ui {
 
 std::string_view Translate(Language language, Text text) {
   const std::string_view code = LanguageCode(language);
-  for (const Catalog& catalog : kCatalogs) {
-    if (catalog.code != code) continue;
-    for (const Translation& t : catalog.translations)
-      if (t.context == text.context && t.english == text.english) return t.translated;
+  for (std::size_t key = 0; key < kCatalogKeys.size(); ++key) {
+    if (kCatalogKeys[key].context != text.context || kCatalogKeys[key].english != text.english) continue;
+    for (const Catalog& catalog : kCatalogs)
+      if (catalog.code == code && catalog.translated[key]) return catalog.translated[key];
+    break;
   }
   return text.english;
 }

@@ -132,9 +132,16 @@ class PoTablesTest(unittest.TestCase):
             source = f.read()
         literals = [decode_cpp(m) for m in re.findall(r'"(?:[^"\\]|\\.)*"', source)]
         self.assertIn("ui/catalogs.h", literals)
-        # The catalogs in the order of their codes, each with its entries.
+        # The catalogs in the order of their codes, each with a translation a key (none: nullptr).
         catalog_list = source[source.index("kAll[]"):]
         self.assertEqual([decode_cpp(m) for m in re.findall(r'\{("[^"]*"),', catalog_list)], ["de", "ja", "zh_TW"])
+        keys = source[source.index("kKeys[]"):source.index("};", source.index("kKeys[]"))]
+        self.assertEqual([decode_cpp(m) for m in re.findall(r'"(?:[^"\\]|\\.)*"', keys)],
+                         ["", "Launch", "group", "Main settings"])
+        ja_table = source[source.index("k_ja[]"):source.index("};", source.index("k_ja[]"))]
+        self.assertEqual(ja_table.split("{", 1)[1].split(), ['"\\350\\265\\267\\345\\213\\225",', "nullptr,"])
+        zh_table = source[source.index("k_zh_TW[]"):source.index("};", source.index("k_zh_TW[]"))]
+        self.assertEqual(zh_table.split("{", 1)[1].split(), ["nullptr,", "nullptr,"])
         self.assertIn("Haupt \"1\" \\ ?", literals)
         self.assertIn("起動", literals)
         self.assertNotIn("??", source)  # no trigraph can form

@@ -132,8 +132,10 @@ std::vector<std::string> Placeholders(std::string_view text) {
 std::string_view TranslationInFile(Language language, const ui::Text& text) {
   for (const ui::Catalog& catalog : ui::kCatalogs) {
     if (catalog.code != ui::LanguageCode(language)) continue;
-    for (const ui::Translation& t : catalog.translations)
-      if (t.context == text.context && t.english == text.english) return t.translated;
+    for (std::size_t key = 0; key < ui::kCatalogKeys.size(); ++key) {
+      if (ui::kCatalogKeys[key].context == text.context && ui::kCatalogKeys[key].english == text.english)
+        return catalog.translated[key] ? catalog.translated[key] : "";
+    }
   }
   return {};
 }
