@@ -149,19 +149,19 @@ class PoTablesTest(unittest.TestCase):
     def test_the_menu_entry_gets_each_languages_keys(self):
         template = os.path.join(self.folder.name, "entry.desktop")
         with open(template, "w", encoding="utf-8") as f:
-            f.write("[Desktop Entry]\nName=Vorna Launcher\nComment=Vorna's Launcher\nExec=x\n\n"
+            f.write("[Desktop Entry]\nName=Game Launcher\nComment=The game's launcher\nExec=x\n\n"
                     "[Desktop Action Settings]\nName=Settings\nExec=y\n")
         menu = 'msgctxt "menu entry"\nmsgid "%s"\nmsgstr "%s"\n\n'
-        de = self.po(menu % ("Settings", "Einstellungen") + menu % ("Vorna Launcher", "Vorna-Starter")
+        de = self.po(menu % ("Settings", "Einstellungen") + menu % ("Game Launcher", "Spielstarter")
                      + 'msgid "Settings"\nmsgstr "not the menu\'s"\n')
-        ja = self.po(menu % ("Vorna's Launcher", "Vornaのランチャー"), name="ja.po")
+        ja = self.po(menu % ("The game's launcher", "ゲームのランチャー"), name="ja.po")
         out = os.path.join(self.folder.name, "out.desktop")
         result = self.run_tool("--desktop", template, out, ja, de)
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(out, encoding="utf-8") as f:
             self.assertEqual(f.read(),
-                             "[Desktop Entry]\nName=Vorna Launcher\nName[de]=Vorna-Starter\n"
-                             "Comment=Vorna's Launcher\nComment[ja]=Vornaのランチャー\nExec=x\n\n"
+                             "[Desktop Entry]\nName=Game Launcher\nName[de]=Spielstarter\n"
+                             "Comment=The game's launcher\nComment[ja]=ゲームのランチャー\nExec=x\n\n"
                              "[Desktop Action Settings]\nName=Settings\nName[de]=Einstellungen\nExec=y\n")
 
 

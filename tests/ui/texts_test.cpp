@@ -87,10 +87,10 @@ TEST(FormatTest, FillsThePlaceholdersWithTheArgumentsAsTheyAre) {
     std::initializer_list<std::string_view> arguments;
     const char* expected;
   } cases[] = {
-      {"File %s not found!", {"vorna.exe"}, "File vorna.exe not found!"},
+      {"File %s not found!", {"game.exe"}, "File game.exe not found!"},
       {"Unable to start \"%s\": %s",
-       {"C:\\g\\vorna.exe", "Access is denied."},
-       "Unable to start \"C:\\g\\vorna.exe\": Access is denied."},
+       {"C:\\g\\game.exe", "Access is denied."},
+       "Unable to start \"C:\\g\\game.exe\": Access is denied."},
       {"%2$s (%1$s)", {"path", "why"}, "why (path)"},
       {"100%% %s", {"done"}, "100% done"},
       {"%s and %s", {"one"}, "one and "},
