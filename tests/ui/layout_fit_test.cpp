@@ -38,10 +38,9 @@ TEST(FittedWidthTest, TheDesignUnlessTheCaptionNeedsMoreThenAtMostItsRoom) {
     std::size_t control;
     int need, expected;
   } cases[] = {
-      {kCheckBox1, 0, 77},     {kCheckBox1, 77, 77},   {kCheckBox1, 78, 78},
-      {kCheckBox1, 147, 147},  {kCheckBox1, 148, 147}, {kCheckBox4, 100, 96},
-      {kCheckBox5, 80, 80},    {kCheckBox5, 500, 83},  {kComboBox1, 150, 100},
-      {kButton1, 90, 76},      {kGroupBox2, 300, 203},
+      {kCheckBox1, 0, 77},    {kCheckBox1, 77, 77},  {kCheckBox1, 78, 78},   {kCheckBox1, 147, 147},
+      {kCheckBox1, 148, 147}, {kCheckBox4, 100, 96}, {kCheckBox5, 80, 80},   {kCheckBox5, 500, 83},
+      {kComboBox1, 150, 100}, {kButton1, 90, 76},    {kGroupBox2, 300, 203},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ui::FittedWidth(c.control, c.need), c.expected) << ui::kLayout[c.control].name << " " << c.need;
@@ -50,7 +49,8 @@ TEST(FittedWidthTest, TheDesignUnlessTheCaptionNeedsMoreThenAtMostItsRoom) {
     const ui::ControlLayout& c = ui::kLayout[i];
     if (c.parent < 0) continue;
     const int right = c.left + ui::FittedWidth(i, 10000);
-    EXPECT_LE(right, ui::kLayout[static_cast<std::size_t>(c.parent)].width - 2 * ui::kGroupFrameSide) << c.name;
+    EXPECT_LE(right, ui::kLayout[static_cast<std::size_t>(c.parent)].width - 2 * ui::kGroupFrameSide)
+        << c.name;
     for (const ui::ControlLayout& other : ui::kLayout) {
       const bool same_rows = other.top < c.top + c.height && c.top < other.top + other.height;
       if (&other != &c && other.parent == c.parent && same_rows && other.left >= c.left) {
@@ -66,7 +66,8 @@ TEST(FittedPlacesTest, GrowsOnlyWhatNeedsMoreAndStaysInTheContentArea) {
     SCOPED_TRACE(factor);
     // Texts that fit: the scaled design, control for control.
     const auto plain = ui::FittedPlaces(shown, factor);
-    for (std::size_t i = 0; i < ui::kLayout.size(); ++i) EXPECT_EQ(plain[i], ui::Scaled(ui::Designed(i), factor));
+    for (std::size_t i = 0; i < ui::kLayout.size(); ++i)
+      EXPECT_EQ(plain[i], ui::Scaled(ui::Designed(i), factor));
   }
   shown.least[kCheckBox1] = {120, 19};
   shown.least[kCheckBox5] = {500, 19};
