@@ -114,3 +114,14 @@ TEST(LayoutFactorForTranslationsTest, TheEnglishFactorUnlessEvenTheRoomIsTooSmal
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TooltipVisibleMsTest, EachCharacterCountsOnceInAnyScript) {
+  EXPECT_EQ(ui::TooltipVisibleMs("Launch"), 2500 + 200 * 6);
+  EXPECT_EQ(ui::TooltipVisibleMs("起動"), 2500 + 200 * 2);               // 6 bytes of UTF-8
+  EXPECT_EQ(ui::TooltipVisibleMs("Größe"), 2500 + 200 * 5);              // 7 bytes
+  EXPECT_EQ(ui::TooltipVisibleMs("\xF0\x9F\x8E\xAE!"), 2500 + 200 * 2);  // a 4-byte character
+}
+
+}  // namespace
