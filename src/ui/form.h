@@ -50,11 +50,12 @@ class TVornaForm {
   void Button1Click();
 
   // The launch request. The game ExeDir + "vorna.exe" missing: the window is disabled (if enabled),
-  // the box "File vorna.exe not found!" (in the form's language) is shown, the window is enabled again (if
-  // disabled); nothing else. Present: GetRunParams, the command line assembled, the game started at normal
-  // priority, and the window closed (which stores the settings and ends the program). When the system cannot
-  // start it, the same as a missing game with the box "Unable to start \"PATH\": TEXT" and the
-  // window stays open. Throws the list-index error of GetRunParams before anything is started.
+  // the box "File vorna.exe not found!" (in the form's language) is shown, the window is enabled
+  // again (if disabled); nothing else. Present: GetRunParams, the command line assembled, the game
+  // started at normal priority, and the window closed (which stores the settings and ends the
+  // program). When the system cannot start it, the same as a missing game with the box
+  // "Unable to start \"PATH\": TEXT" and the window stays open. Throws the list-index error of
+  // GetRunParams before anything is started.
   //
   // One game per launcher: once the game has started, Launch is disabled and every later request
   // does nothing, whatever input it came from. From the start to the close the whole window is
