@@ -3,13 +3,14 @@
 #include "launch/command_line.h"
 #include "launch/locations.h"
 #include "launch/product.h"
+#include "ui/texts.h"
 
 namespace ui {
 
 using launch::Setting;
 
-TVornaForm::TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk)
-    : view_(view), host_(host), boxes_(boxes), disk_(disk) {}
+TVornaForm::TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk, Language language)
+    : view_(view), host_(host), boxes_(boxes), disk_(disk), language_(language) {}
 
 void TVornaForm::FormCreate() {
   CmdTail = launch::GetCmdLineTail(host_.CommandLine());
@@ -38,7 +39,7 @@ void TVornaForm::RunWork() {
   if (game_started_) return;
   const std::string game_path = ExeDir + std::string(launch::kGameFileName);
   if (!host_.FileExists(game_path)) {
-    ShowBoxWithWindowDisabled("File " + std::string(launch::kGameFileName) + " not found!");
+    ShowBoxWithWindowDisabled(Format(Translate(language_, kMissingGameText), {launch::kGameFileName}));
     return;
   }
   GetRunParams();
@@ -47,7 +48,7 @@ void TVornaForm::RunWork() {
   if (!host_.StartProcess(game_path, command, error_text)) {
     // A game that could not be started is reported like a missing one: closing the window here
     // would end the launcher as if the game ran.
-    ShowBoxWithWindowDisabled("Unable to start \"" + game_path + "\": " + error_text);
+    ShowBoxWithWindowDisabled(Format(Translate(language_, kStartFailureText), {game_path, error_text}));
     return;
   }
   game_started_ = true;

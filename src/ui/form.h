@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/languages.h"
 #include "ui/settings_io.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
@@ -24,7 +25,9 @@ enum class CloseAction { None, Hide, Free, Minimize };
 // reports it. The texts below keep whatever a failed step had already set.
 class TVornaForm {
  public:
-  TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk);
+  // The launcher's own boxes speak `language`.
+  TVornaForm(View& view, Host& host, MessageBoxes& boxes, SettingsDisk& disk,
+             Language language = Language::English);
   TVornaForm(const TVornaForm&) = delete;
   TVornaForm& operator=(const TVornaForm&) = delete;
 
@@ -47,11 +50,12 @@ class TVornaForm {
   void Button1Click();
 
   // The launch request. The game ExeDir + "vorna.exe" missing: the window is disabled (if enabled),
-  // the box "File vorna.exe not found!" is shown, the window is enabled again (if disabled); nothing
-  // else. Present: GetRunParams, the command line assembled, the game started at normal priority,
-  // and the window closed (which stores the settings and ends the program). When the system cannot
-  // start it, the same as a missing game with the box "Unable to start \"PATH\": TEXT" and the
-  // window stays open. Throws the list-index error of GetRunParams before anything is started.
+  // the box "File vorna.exe not found!" (in the form's language) is shown, the window is enabled
+  // again (if disabled); nothing else. Present: GetRunParams, the command line assembled, the game
+  // started at normal priority, and the window closed (which stores the settings and ends the
+  // program). When the system cannot start it, the same as a missing game with the box
+  // "Unable to start \"PATH\": TEXT" and the window stays open. Throws the list-index error of
+  // GetRunParams before anything is started.
   //
   // One game per launcher: once the game has started, Launch is disabled and every later request
   // does nothing, whatever input it came from. From the start to the close the whole window is
@@ -88,6 +92,7 @@ class TVornaForm {
   Host& host_;
   MessageBoxes& boxes_;
   SettingsDisk& disk_;
+  Language language_;
   std::optional<SettingsFile> settings_file_;  // settled by FormCreate
   bool game_started_ = false;
   bool closed_ = false;  // the close handler stored the settings: the program is ending

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -31,9 +32,13 @@ class Host {
 };
 
 // What the program frame (program.h) needs of the operating system besides what it hands on to the
-// form: the single-instance check, the beep, and the end at once.
+// form: the single-instance check, the beep, the end at once, and the player's languages.
 class ProgramHost : public Host {
  public:
+  // The user's preferred UI languages, most preferred first, in the system's spelling
+  // (ChooseLanguage, languages.h, picks the window's language from them). Never throws (but
+  // bad_alloc).
+  virtual std::vector<std::string> PreferredUiLanguages() const = 0;
   // Whether no other launcher on the machine holds the single-instance lock `name`; when this one
   // is the first, it holds the lock until the process ends. Never throws.
   virtual bool IsFirstInstance(const std::string& name) = 0;

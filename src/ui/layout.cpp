@@ -66,11 +66,14 @@ Rect Scaled(const Rect& designed, double factor) {
           ScaledEdge(designed.top + designed.height, factor) - top};
 }
 
-bool LayoutFits(const LayoutNeeds& needs, double factor) {
+namespace {
+
+// Whether every control at `places` (placed at `factor`) meets `needs`, as LayoutFits says.
+bool PlacesFit(const LayoutNeeds& needs, double factor, const std::array<Rect, kLayout.size()>& places) {
   // In 64 bits: a style may answer needs near INT_MAX, and their sums must not wrap.
   using Wide = std::int64_t;
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    const Rect place = Scaled(Designed(i), factor);
+    const Rect& place = places[i];
     if (place.width < needs.least[i].width || place.height < needs.least[i].height) return false;
     if (kLayout[i].parent < 0) continue;
     const std::size_t group = static_cast<std::size_t>(kLayout[i].parent);
@@ -80,6 +83,42 @@ bool LayoutFits(const LayoutNeeds& needs, double factor) {
     if (Wide{frame.top} + place.top + place.height > Wide{box.height} - frame.bottom) return false;
   }
   return true;
+}
+
+std::array<Rect, kLayout.size()> ScaledPlaces(double factor) {
+  std::array<Rect, kLayout.size()> places;
+  for (std::size_t i = 0; i < kLayout.size(); ++i) places[i] = Scaled(Designed(i), factor);
+  return places;
+}
+
+}  // namespace
+
+bool LayoutFits(const LayoutNeeds& needs, double factor) {
+  return PlacesFit(needs, factor, ScaledPlaces(factor));
+}
+
+std::array<Rect, kLayout.size()> FittedPlaces(const LayoutNeeds& shown, double factor) {
+  std::array<Rect, kLayout.size()> places = ScaledPlaces(factor);
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    Rect& place = places[i];
+    const int need = shown.least[i].width;
+    if (need <= place.width || kLayout[i].parent < 0) continue;
+    const std::size_t group = static_cast<std::size_t>(kLayout[i].parent);
+    const Margins& frame = shown.frame[group];
+    const int content_right = places[group].width - frame.left - frame.right;
+    const int room_right = std::min(ScaledEdge(RoomRight(i), factor), content_right);
+    place.width = std::max(place.width, std::min(need, room_right - place.left));
+  }
+  return places;
+}
+
+double LayoutFactor(const LayoutNeeds& design, const LayoutNeeds& shown) {
+  const double least = LayoutFactor(design);
+  for (int step = 0;; ++step) {
+    const double factor = least + step * kFactorStep;
+    if (factor >= kMaxFactor) return kMaxFactor;
+    if (PlacesFit(shown, factor, FittedPlaces(shown, factor))) return factor;
+  }
 }
 
 double LayoutFactor(const LayoutNeeds& needs) {

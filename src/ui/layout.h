@@ -87,9 +87,13 @@ inline constexpr std::size_t kLaunchButton = [] {
   return i;
 }();
 
-// How long a control's tooltip stays visible.
+// How long a control's tooltip stays visible; `hint` is UTF-8, and each character counts once
+// (a translated hint's, too).
 constexpr int TooltipVisibleMs(std::string_view hint) {
-  return kTooltipVisibleBaseMs + kTooltipVisiblePerCharMs * static_cast<int>(hint.size());
+  int characters = 0;
+  for (char c : hint)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  return kTooltipVisibleBaseMs + kTooltipVisiblePerCharMs * characters;
 }
 
 // Where the window's top-left corner goes: centred on the primary screen, frame included, each
@@ -124,6 +128,37 @@ struct LayoutNeeds {
   std::array<Margins, kLayout.size()> frame{};
 };
 
+// A caption longer than the design's (a translation) may widen its setting control into the free room
+// to its right within its group: up to kControlGap short of the nearest control to its right whose
+// rows overlap its own, or, with none, up to its group's designed client area's right edge. Group
+// boxes, the lists and the button keep their widths. The answer is the right edge of that room in
+// design pixels, within the group's client area; for a control that keeps its width, its own right
+// edge.
+inline constexpr int kControlGap = 4;
+constexpr int RoomRight(std::size_t index) {
+  const ControlLayout& c = kLayout[index];
+  const int own_right = c.left + c.width;
+  if (c.parent < 0 || c.kind != ControlKind::CheckBox) return own_right;
+  int right = kLayout[static_cast<std::size_t>(c.parent)].width - 2 * kGroupFrameSide;
+  for (const ControlLayout& other : kLayout) {
+    const bool same_rows = other.top < c.top + c.height && c.top < other.top + other.height;
+    if (other.parent == c.parent && &other != &c && same_rows && other.left >= own_right)
+      right = other.left - kControlGap < right ? other.left - kControlGap : right;
+  }
+  return right;
+}
+
+// The width kLayout[index] takes at the design's own size (factor 1) to show a caption whose
+// least width is `need`: its designed width, or, for a caption that needs more, as much more as its
+// room (RoomRight) allows. A caption wider than that room is cut: its translation has to be made
+// shorter.
+constexpr int FittedWidth(std::size_t index, int need) {
+  const ControlLayout& c = kLayout[index];
+  if (need <= c.width) return c.width;
+  const int room = RoomRight(index) - c.left;
+  return need < room ? need : room;
+}
+
 // `designed` scaled by `factor`: each edge is scaled and rounded to the nearest pixel, so that
 // controls that touch or keep a gap in the design still do.
 Rect Scaled(const Rect& designed, double factor);
@@ -137,6 +172,19 @@ constexpr Rect Designed(std::size_t index) {
 // as large as its least size, and every setting control, placed at its scaled place from the
 // top-left corner of its group box's content area, inside that area.
 bool LayoutFits(const LayoutNeeds& needs, double factor);
+
+// Each control's place at `factor` for the texts the window shows, whose measures are `shown`: the
+// design scaled (Scaled), a caption wider than that grown into its room (RoomRight, scaled as an
+// edge), never past its group's content area (the scaled box less `shown.frame`). For texts that
+// fit the scaled design, the scaled design itself.
+std::array<Rect, kLayout.size()> FittedPlaces(const LayoutNeeds& shown, double factor);
+
+// The one factor for a window whose design texts (the English captions) measure `design` and whose
+// shown texts (their translations) measure `shown`: LayoutFactor(design), so the shown language
+// never changes the scale, unless a shown text does not fit even in its room there (FittedPlaces);
+// then the least factor above it, in kFactorStep, at which every shown text fits, up to kMaxFactor.
+// For English (`shown` as `design`) it is LayoutFactor(design).
+double LayoutFactor(const LayoutNeeds& design, const LayoutNeeds& shown);
 
 // The one factor the whole design is scaled by: 1 when the design meets `needs` as it is, else the
 // least factor above 1 (in steps of kFactorStep) at which it does, but never above kMaxFactor: needs

@@ -8,13 +8,17 @@
 #include "launch/product.h"
 #include "ui/barrier.h"
 #include "ui/form.h"
+#include "ui/texts.h"
 
 namespace ui {
 
-std::string ErrorReportText(std::string_view message) {
+std::string ErrorReportText(std::string_view message, Language language) {
   std::string text(message);
   if (!text.empty() && text.back() != '.') text += '.';
-  text += "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+  text += "\r\n\r\n";
+  text += Translate(language, kReportIgnoreSentence);
+  text += "\r\n";
+  text += Translate(language, kReportAbortSentence);
   return text;
 }
 
@@ -22,12 +26,12 @@ namespace {
 
 class Frame : public WindowEvents {
  public:
-  Frame(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk)
-      : toolkit_(toolkit), host_(host), disk_(disk) {}
+  Frame(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk, Language language)
+      : toolkit_(toolkit), host_(host), disk_(disk), language_(language) {}
 
   // The form's boxes are the toolkit's.
   void CreateForm(View& view) {
-    form_.emplace(view, host_, toolkit_, disk_);
+    form_.emplace(view, host_, toolkit_, disk_, language_);
     Guarded([this] { form_->FormCreate(); });
   }
 
@@ -83,7 +87,7 @@ class Frame : public WindowEvents {
     report_open_ = true;
     ReportAnswer answer = ReportAnswer::Abort;
     try {
-      answer = toolkit_.ShowErrorReport(ErrorReportText(message));
+      answer = toolkit_.ShowErrorReport(ErrorReportText(message, language_));
     } catch (const std::exception&) {
       host_.ExitNow();
     }
@@ -94,6 +98,7 @@ class Frame : public WindowEvents {
   Toolkit& toolkit_;
   ProgramHost& host_;
   SettingsDisk& disk_;
+  Language language_;
   std::optional<TVornaForm> form_;
   bool report_open_ = false;
   bool closing_ = false;    // the close handler runs
@@ -103,13 +108,13 @@ class Frame : public WindowEvents {
 
 }  // namespace
 
-int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk) {
+int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk, Language language) {
   if (!host.IsFirstInstance(std::string(launch::kInstanceName))) {
     host.Beep();
     return 0;
   }
   toolkit.Start();
-  Frame frame(toolkit, host, disk);
+  Frame frame(toolkit, host, disk, language);
   View& view = toolkit.CreateWindow(frame);
   frame.CreateForm(view);
   toolkit.ShowWindow();
@@ -118,13 +123,13 @@ int RunProgram(Toolkit& toolkit, ProgramHost& host, SettingsDisk& disk) {
 }
 
 int RunMain(ProgramHost& host, SettingsDisk& disk,
-            const std::function<std::unique_ptr<Toolkit>()>& make_toolkit) noexcept {
+            const std::function<std::unique_ptr<Toolkit>()>& make_toolkit, Language language) noexcept {
   std::unique_ptr<Toolkit> toolkit;
   std::string message;
   if (RunCaught(
           [&] {
             toolkit = make_toolkit();
-            RunProgram(*toolkit, host, disk);
+            RunProgram(*toolkit, host, disk, language);
           },
           &message))
     return 0;

@@ -6,6 +6,7 @@
 #include "system/host_services.h"
 #include "system/instance.h"
 #include "system/process.h"
+#include "system/ui_languages.h"
 
 namespace ui {
 
@@ -27,6 +28,8 @@ bool SystemHost::StartProcess(const std::string& path, const std::string& comman
 bool SystemHost::SkipAutostart() const { return show_launcher_ || sys::ShiftHeld(); }
 
 bool SystemHost::IsFirstInstance(const std::string& name) { return sys::IsFirstInstance(name, true); }
+
+std::vector<std::string> SystemHost::PreferredUiLanguages() const { return sys::PreferredUiLanguages(); }
 
 void SystemHost::Beep() { sys::Beep(); }
 

@@ -30,6 +30,7 @@ class SystemHost : public ProgramHost {
   // The variable was "1", or else a Shift key is held down (sys::ShiftHeld).
   bool SkipAutostart() const override;
   bool IsFirstInstance(const std::string& name) override;
+  std::vector<std::string> PreferredUiLanguages() const override;
   void Beep() override;
   [[noreturn]] void ExitNow() override;
 

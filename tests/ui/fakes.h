@@ -99,6 +99,7 @@ class FakeHost : public ui::ProgramHost {
     instance_names.push_back(name);
     return first_instance;
   }
+  std::vector<std::string> PreferredUiLanguages() const override { return ui_languages; }
   void Beep() override { log_.push_back("Beep"); }
   [[noreturn]] void ExitNow() override {
     log_.push_back("ExitNow");
@@ -117,6 +118,7 @@ class FakeHost : public ui::ProgramHost {
   std::string start_error = "Exec format error";
   bool skip_autostart = false;
   bool first_instance = true;
+  std::vector<std::string> ui_languages;
 
   std::vector<Start> starts;
   std::vector<std::string> instance_names;

@@ -11,6 +11,7 @@
 #include "launch/product.h"
 #include "ui/qt/interaction.h"
 #include "ui/qt/qt_support.h"
+#include "ui/texts.h"
 
 namespace ui {
 namespace {
@@ -53,22 +54,27 @@ void PrepareBox(QMessageBox& box, QWidget* owner) {
 
 }  // namespace
 
-ReportAnswer ShowReportBox(QWidget* owner, const std::string& text) {
+ReportAnswer ShowReportBox(QWidget* owner, const std::string& text, Language language) {
   QMessageBox box(QMessageBox::Critical, ToQString(launch::kWindowTitle), QString::fromStdString(text),
                   QMessageBox::NoButton);
   PrepareBox(box, owner);
-  QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-  QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::RejectRole);
+  QPushButton* ok = box.addButton(QStringLiteral("&") + ToQString(Translate(language, kReportOkButton)),
+                                  QMessageBox::AcceptRole);
+  QPushButton* abort =
+      box.addButton(ToQString(Translate(language, kReportAbortButton)), QMessageBox::RejectRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);  // Escape and the box's close button answer OK
   AwaitAnswer(box);
   return box.clickedButton() == abort ? ReportAnswer::Abort : ReportAnswer::Ok;
 }
 
-void ShowErrorBox(QWidget* owner, const std::string& text, const std::string& caption) {
+void ShowErrorBox(QWidget* owner, const std::string& text, const std::string& caption, Language language) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok);
   PrepareBox(box, owner);
+  // Qt's own text for the standard button unless there is a translation (Qt loads none of its own).
+  if (language != Language::English)
+    box.button(QMessageBox::Ok)->setText(ToQString(Translate(language, kReportOkButton)));
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   AwaitAnswer(box);

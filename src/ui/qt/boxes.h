@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ui/languages.h"
 #include "ui/toolkit.h"
 
 class QWidget;
@@ -12,10 +13,11 @@ class QWidget;
 namespace ui {
 
 // The error report: "OK" (default, access key O; Escape and the close button answer it too) and
-// "Abort".
-ReportAnswer ShowReportBox(QWidget* owner, const std::string& text);
+// "Abort", in `language` (the translation's first letter the access key).
+ReportAnswer ShowReportBox(QWidget* owner, const std::string& text, Language language = Language::English);
 
-// A box with an error icon, `caption`, `text` and one OK button.
-void ShowErrorBox(QWidget* owner, const std::string& text, const std::string& caption);
+// A box with an error icon, `caption`, `text` and one OK button (its text in `language`).
+void ShowErrorBox(QWidget* owner, const std::string& text, const std::string& caption,
+                  Language language = Language::English);
 
 }  // namespace ui

@@ -22,6 +22,7 @@
 #include "ui/qt/accessibility.h"
 #include "ui/qt/control_needs.h"
 #include "ui/qt/qt_support.h"
+#include "ui/texts.h"
 
 namespace ui {
 namespace {
@@ -60,26 +61,29 @@ void ShowText(QComboBox& list, const QString& text) {
 
 }  // namespace
 
-LauncherWindow::LauncherWindow(WindowEvents& events)
+LauncherWindow::LauncherWindow(WindowEvents& events, Language language)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      events_(events) {
+      events_(events),
+      language_(language) {
   setObjectName(ToQString(kWindowClass).mid(1));  // "VornaForm", the window's designer name
   setWindowTitle(ToQString(launch::kWindowTitle));
 
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlLayout& c = kLayout[i];
+    const QString caption = ToQString(Translate(language_, CaptionText(c)));
+    const std::string_view hint = Translate(language_, HintText(c));
     QWidget* parent = c.parent >= 0 ? controls_[static_cast<std::size_t>(c.parent)] : this;
     QWidget* control = nullptr;
     switch (c.kind) {
       case ControlKind::GroupBox: {
-        auto* box = MakeChild<QGroupBox>(parent, ToQString(c.caption));
+        auto* box = MakeChild<QGroupBox>(parent, caption);
         box->setFocusPolicy(Qt::NoFocus);
         control = box;
         break;
       }
       case ControlKind::CheckBox: {
-        auto* box = MakeChild<QCheckBox>(parent, ToQString(c.caption));
+        auto* box = MakeChild<QCheckBox>(parent, caption);
         box->setTristate(false);
         box->setFocusPolicy(Qt::StrongFocus);
         box->setChecked(launch::DesignedFlag(*c.setting));
@@ -102,13 +106,13 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
         const launch::SettingInfo& info = launch::Info(*c.setting);
         for (std::string_view choice : info.choices) list->addItem(ToQString(choice));
         // A screen reader names the list by its setting, as the settings file does.
-        NameList(*list, ToQString(info.key), ToQString(c.hint));
+        NameList(*list, ToQString(info.key), ToQString(hint));
         ShowText(*list, ToQString(info.default_value));
         control = list;
         break;
       }
       case ControlKind::Button: {
-        auto* button = MakeChild<LaunchButton>(parent, ToQString(c.caption));
+        auto* button = MakeChild<LaunchButton>(parent, caption);
         button->setAutoDefault(false);
         button->setDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -119,10 +123,10 @@ LauncherWindow::LauncherWindow(WindowEvents& events)
       }
     }
     control->setObjectName(ToQString(c.name));
-    if (!c.hint.empty()) {
-      control->setToolTip(ToQString(c.hint));
-      control->setToolTipDuration(TooltipVisibleMs(c.hint));
-      control->setAccessibleDescription(ToQString(c.hint));
+    if (!hint.empty()) {
+      control->setToolTip(ToQString(hint));
+      control->setToolTipDuration(TooltipVisibleMs(hint));
+      control->setAccessibleDescription(ToQString(hint));
     }
     controls_[i] = control;
   }
@@ -167,9 +171,52 @@ void LauncherWindow::LayOutAgainLater() {
   });
 }
 
+void LauncherWindow::SetCaptions(Language language) {
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const QString caption = ToQString(Translate(language, CaptionText(kLayout[i])));
+    switch (kLayout[i].kind) {
+      case ControlKind::GroupBox:
+        static_cast<QGroupBox*>(controls_[i])->setTitle(caption);
+        break;
+      case ControlKind::CheckBox:
+      case ControlKind::Button:
+        static_cast<QAbstractButton*>(controls_[i])->setText(caption);
+        break;
+      case ControlKind::ComboBox:
+        break;
+    }
+  }
+}
+
 void LauncherWindow::ApplyLayout() {
   // The controls as the style will draw them, with the fonts the desktop gives them.
   ensurePolished();
+  const LayoutNeeds shown = MeasureNeeds();
+  LayoutNeeds design = shown;
+  if (language_ != Language::English) {
+    // The design's own captions are what the factor is chosen for.
+    SetCaptions(Language::English);
+    design = MeasureNeeds();
+    SetCaptions(language_);
+  }
+  const double factor = LayoutFactor(design, shown);
+  const std::array<Rect, kLayout.size()> places = FittedPlaces(shown, factor);
+
+  const Rect client = Scaled({0, 0, kClientWidth, kClientHeight}, factor);
+  setFixedSize(client.width, client.height);
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const Rect& place = places[i];
+    QPoint origin;
+    if (kLayout[i].parent >= 0) {
+      // Setting controls are placed within the content area the style gives their group box.
+      const Margins& frame = shown.frame[static_cast<std::size_t>(kLayout[i].parent)];
+      origin = QPoint(frame.left, frame.top);
+    }
+    controls_[i]->setGeometry(origin.x() + place.left, origin.y() + place.top, place.width, place.height);
+  }
+}
+
+LayoutNeeds LauncherWindow::MeasureNeeds() {
   LayoutNeeds needs;
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     QWidget* control = controls_[i];
@@ -194,20 +241,7 @@ void LauncherWindow::ApplyLayout() {
         break;
     }
   }
-  const double factor = LayoutFactor(needs);
-
-  const Rect client = Scaled({0, 0, kClientWidth, kClientHeight}, factor);
-  setFixedSize(client.width, client.height);
-  for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    const Rect place = Scaled(Designed(i), factor);
-    QPoint origin;
-    if (kLayout[i].parent >= 0) {
-      // Setting controls are placed within the content area the style gives their group box.
-      const Margins& frame = needs.frame[static_cast<std::size_t>(kLayout[i].parent)];
-      origin = QPoint(frame.left, frame.top);
-    }
-    controls_[i]->setGeometry(origin.x() + place.left, origin.y() + place.top, place.width, place.height);
-  }
+  return needs;
 }
 
 void LauncherWindow::SetText(launch::Setting setting, const std::string& text) {

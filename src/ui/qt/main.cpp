@@ -13,9 +13,14 @@
 int main() {
   ui::SystemHost host;
   ui::SystemDisk disk;
-  return ui::RunMain(host, disk, [&host] {
-    const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
-    return ui::MakeProgramToolkit([module_path] { return ui::LoadQtModule(module_path); },
-                                  VORNA_INSTANT_AUTOSTART);
-  });
+  const ui::Language language = ui::ChooseLanguage(host.PreferredUiLanguages());
+  return ui::RunMain(
+      host, disk,
+      [&host, language] {
+        const std::string module_path = launch::FolderPart(host.ExecutablePath()) + ui::kQtModuleFileName;
+        return ui::MakeProgramToolkit(
+            [module_path, language] { return ui::LoadQtModule(module_path, language); },
+            VORNA_INSTANT_AUTOSTART);
+      },
+      language);
 }

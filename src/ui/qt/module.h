@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ui/languages.h"
 #include "ui/toolkit.h"
 
 namespace ui {
@@ -21,11 +22,14 @@ using EndWithoutWindowFunction = void (*)(const char* platform, const char* reas
 
 // The name of the one function the module exports, VornaCreateQtToolkit below.
 inline constexpr char kQtModuleEntry[] = "VornaCreateQtToolkit";
-using CreateQtToolkitFunction = void (*)(std::unique_ptr<Toolkit>& toolkit, EndWithoutWindowFunction end);
+using CreateQtToolkitFunction = void (*)(std::unique_ptr<Toolkit>& toolkit, EndWithoutWindowFunction end,
+                                         Language language);
 
 }  // namespace ui
 
-// Stores a new Qt toolkit in `toolkit`; nothing of Qt is started before its Start(), which ends
-// the program through `end` where Qt cannot start. Throws std::bad_alloc only.
+// Stores a new Qt toolkit in `toolkit`, its window and boxes in `language`; nothing of Qt is started
+// before its Start(), which ends the program through `end` where Qt cannot start. Throws
+// std::bad_alloc only.
 extern "C" __attribute__((visibility("default"))) void VornaCreateQtToolkit(
-    std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction end);
+    std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction end,
+    ui::Language language = ui::Language::English);

@@ -9,27 +9,34 @@
 #include "launch/product.h"
 #include "ui/qt/desktop_notification.h"
 #include "ui/qt/module.h"
+#include "ui/texts.h"
 
 namespace ui {
 namespace {
 
 // The player learns it on the standard error and, started from a menu without a terminal, from the
 // desktop's notifications.
-[[noreturn]] void EndWithoutModule(const char* reason) {
-  const std::string text =
-      std::string("cannot load the window module: ") + (reason ? reason : "unknown reason");
+// The standard error's line stays English: it goes to logs and bug reports, read by whoever looks
+// after the game, whatever the player's language.
+[[noreturn]] void EndWithoutModule(const char* reason, Language language) {
+  const std::string_view why = reason ? reason : "unknown reason";
+  const std::string text = Format(kModuleFailureText.english, {why});
   std::fprintf(stderr, "launcher: %s\n", text.c_str());
   std::fflush(stderr);
-  NotifyDesktop(launch::kMessageCaption, text);
+  NotifyDesktop(launch::kMessageCaption, Format(Translate(language, kModuleFailureText), {why}));
   std::_Exit(0);
 }
 
+// The language of the module's report below: the end it is given is a plain function, called at
+// most once, after LoadQtModule has set this.
+Language report_language = Language::English;
+
 // The module's end where Qt cannot start in it (module.h), told the same way.
 [[noreturn]] void EndWithoutPlatform(const char* platform, const char* reason) {
-  if (!platform) EndWithoutModule(reason);
+  if (!platform) EndWithoutModule(reason, report_language);
   const std::string text =
       std::string("Qt's platform plugin \"") + platform + "\": " + (reason ? reason : "unknown reason");
-  EndWithoutModule(text.c_str());
+  EndWithoutModule(text.c_str(), report_language);
 }
 
 // The module's toolkit together with the library that holds its code.
@@ -64,15 +71,16 @@ class ModuleToolkit final : public Toolkit {
 
 }  // namespace
 
-std::unique_ptr<Toolkit> LoadQtModule(const std::string& path) {
+std::unique_ptr<Toolkit> LoadQtModule(const std::string& path, Language language) {
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!library) EndWithoutModule(dlerror());
+  if (!library) EndWithoutModule(dlerror(), language);
   auto toolkit = std::make_unique<ModuleToolkit>(library);
   dlerror();
   void* entry = dlsym(library, kQtModuleEntry);
-  if (!entry) EndWithoutModule(dlerror());
-  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutPlatform);
-  if (!toolkit->Inner()) EndWithoutModule("the module created no toolkit");
+  if (!entry) EndWithoutModule(dlerror(), language);
+  report_language = language;
+  reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutPlatform, language);
+  if (!toolkit->Inner()) EndWithoutModule("the module created no toolkit", language);
   return toolkit;
 }
 

@@ -36,7 +36,7 @@ class LauncherStyle final : public QProxyStyle {
 
 class QtToolkit final : public Toolkit {
  public:
-  explicit QtToolkit(EndWithoutWindowFunction end) : end_(end) {}
+  QtToolkit(EndWithoutWindowFunction end, Language language) : end_(end), language_(language) {}
   ~QtToolkit() override {
     controller_.reset();  // before the window it reads for
     window_.reset();      // before the application it belongs to
@@ -64,6 +64,7 @@ class QtToolkit final : public Toolkit {
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<LauncherWindow> window_;
   std::unique_ptr<ControllerInput> controller_;
+  Language language_;
   WindowEvents* events_ = nullptr;
   bool running_ = false;
   bool quit_requested_ = false;
@@ -96,7 +97,7 @@ void QtToolkit::Start() {
 
 View& QtToolkit::CreateWindow(WindowEvents& events) {
   events_ = &events;
-  window_ = std::make_unique<LauncherWindow>(events);
+  window_ = std::make_unique<LauncherWindow>(events, language_);
   controller_ = std::make_unique<ControllerInput>(
       *window_, [&events] { events.LaunchClicked(); }, MakeControllerSource());
   return *window_;
@@ -128,17 +129,18 @@ void QtToolkit::Quit() {
 ReportAnswer QtToolkit::ShowErrorReport(const std::string& text) {
   // A box shown before the window (Autostart) is answered with the controller too.
   if (controller_) controller_->Start();
-  return ShowReportBox(BoxOwner(), text);
+  return ShowReportBox(BoxOwner(), text, language_);
 }
 
 void QtToolkit::ShowErrorBox(const std::string& text, const std::string& caption) {
   if (controller_) controller_->Start();
-  ui::ShowErrorBox(BoxOwner(), text, caption);
+  ui::ShowErrorBox(BoxOwner(), text, caption, language_);
 }
 
 }  // namespace
 }  // namespace ui
 
-void VornaCreateQtToolkit(std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction end) {
-  toolkit = std::make_unique<ui::GuardedToolkit>(std::make_unique<ui::QtToolkit>(end));
+void VornaCreateQtToolkit(std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction end,
+                          ui::Language language) {
+  toolkit = std::make_unique<ui::GuardedToolkit>(std::make_unique<ui::QtToolkit>(end, language));
 }

@@ -97,7 +97,7 @@ HTHEME DesignLook::Theme(HWND control) {
 
 LRESULT DesignLook::DrawCheckBox(const NMCUSTOMDRAW& draw) {
   if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-  constexpr int kBox = 13;  // the check box's side at 96 DPI
+  constexpr int kBox = kCheckBoxSide;
   HWND control = draw.hdr.hwndFrom;
   HDC dc = draw.hdc;
   const RECT area = draw.rc;

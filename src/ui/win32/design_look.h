@@ -13,6 +13,9 @@
 
 namespace ui {
 
+// The side of the check box the window's check boxes show (the system's at 96 DPI).
+inline constexpr int kCheckBoxSide = 13;
+
 // The system's DPI as this system-DPI-aware process sees it (kDesignDpi when the system does not
 // answer); never throws.
 int SystemDpi();

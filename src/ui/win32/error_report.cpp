@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "system/win32/utf16.h"
 #include "ui/win32/design_look.h"
 
 namespace ui {
@@ -149,11 +150,17 @@ INT_PTR CALLBACK OwnBoxProcedure(HWND box, UINT message, WPARAM wparam, LPARAM l
 
 }  // namespace
 
+std::wstring ReportButtonText(Language language, Text button) {
+  return L"&" + sys::ToUtf16(Translate(language, button));
+}
+
 std::optional<ReportAnswer> ShowTaskDialogReport(HWND owner, const std::wstring& caption,
-                                                 const std::wstring& text) {
+                                                 const std::wstring& text, Language language) {
   const TaskDialogIndirectFunction task_dialog = FindTaskDialogIndirect();
   if (!task_dialog) return std::nullopt;
-  const TASKDIALOG_BUTTON buttons[] = {{IDOK, kReportOkText}, {IDABORT, kReportAbortText}};
+  const std::wstring ok = ReportButtonText(language, kReportOkButton);
+  const std::wstring abort = ReportButtonText(language, kReportAbortButton);
+  const TASKDIALOG_BUTTON buttons[] = {{IDOK, ok.c_str()}, {IDABORT, abort.c_str()}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
@@ -169,13 +176,15 @@ std::optional<ReportAnswer> ShowTaskDialogReport(HWND owner, const std::wstring&
   return pressed == IDABORT ? ReportAnswer::Abort : ReportAnswer::Ok;
 }
 
-ReportAnswer ShowOwnReportBox(HWND owner, const std::wstring& caption, const std::wstring& text) {
+ReportAnswer ShowOwnReportBox(HWND owner, const std::wstring& caption, const std::wstring& text,
+                              Language language) {
   DialogTemplate box(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME, 4, caption);
   box.Item(WS_CHILD | WS_VISIBLE | SS_ICON, kIconId, kStaticAtom, L"");
   box.Item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kTextId, kStaticAtom, text);
   box.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK, kButtonAtom,
-           kReportOkText);
-  box.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDABORT, kButtonAtom, kReportAbortText);
+           ReportButtonText(language, kReportOkButton));
+  box.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, IDABORT, kButtonAtom,
+           ReportButtonText(language, kReportAbortButton));
   OwnBoxState state{&text, CreateMessageFont()};
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), box.Get(), owner, OwnBoxProcedure,
                                                  reinterpret_cast<LPARAM>(&state));

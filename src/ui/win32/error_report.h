@@ -9,20 +9,26 @@
 #include <optional>
 #include <string>
 
+#include "ui/texts.h"
 #include "ui/toolkit.h"
 
 namespace ui {
 
 // The report as a task dialog (comctl32 version 6, looked up at run time). Nullopt when the system
 // has no task dialog or could not show it; the caller then shows ShowOwnReportBox.
+// The buttons' texts are in `language`.
 std::optional<ReportAnswer> ShowTaskDialogReport(HWND owner, const std::wstring& caption,
-                                                 const std::wstring& text);
+                                                 const std::wstring& text,
+                                                 Language language = Language::English);
 
 // The report as a dialog box of our own, for systems without a task dialog.
-ReportAnswer ShowOwnReportBox(HWND owner, const std::wstring& caption, const std::wstring& text);
+ReportAnswer ShowOwnReportBox(HWND owner, const std::wstring& caption, const std::wstring& text,
+                              Language language = Language::English);
 
-// The two buttons' texts, shared by both boxes.
+// The two buttons' texts in English, shared by both boxes; in another language the translation,
+// its first letter the access key (ReportButtonText).
 inline constexpr const wchar_t* kReportOkText = L"&OK";
 inline constexpr const wchar_t* kReportAbortText = L"&Abort";
+std::wstring ReportButtonText(Language language, Text button);
 
 }  // namespace ui

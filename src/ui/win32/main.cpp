@@ -11,11 +11,16 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   ui::SystemHost host;
   ui::SystemDisk disk;
-  return ui::RunMain(host, disk, [instance, show_command] {
-    return ui::MakeProgramToolkit(
-        [instance, show_command]() -> std::unique_ptr<ui::Toolkit> {
-          return std::make_unique<ui::Win32Toolkit>(instance, show_command);
-        },
-        VORNA_INSTANT_AUTOSTART);
-  });
+  const ui::Language language = ui::ChooseLanguage(host.PreferredUiLanguages());
+  return ui::RunMain(
+      host, disk,
+      [instance, show_command, language] {
+        return ui::MakeProgramToolkit(
+            [instance, show_command, language]() -> std::unique_ptr<ui::Toolkit> {
+              return std::make_unique<ui::Win32Toolkit>(instance, show_command, ui::MakeSystemAnnotations(),
+                                                        language);
+            },
+            VORNA_INSTANT_AUTOSTART);
+      },
+      language);
 }

@@ -13,11 +13,13 @@
 
 namespace ui {
 
-Win32Toolkit::Win32Toolkit(HINSTANCE instance, int show_command, std::unique_ptr<Annotations> annotations)
+Win32Toolkit::Win32Toolkit(HINSTANCE instance, int show_command, std::unique_ptr<Annotations> annotations,
+                           Language language)
     : instance_(instance),
       show_command_(show_command),
       title_(sys::ToUtf16(launch::kWindowTitle)),
-      annotations_(std::move(annotations)) {}
+      annotations_(std::move(annotations)),
+      language_(language) {}
 
 Win32Toolkit::~Win32Toolkit() {
   window_.reset();
@@ -51,7 +53,7 @@ View& Win32Toolkit::CreateWindow(WindowEvents& events) {
     window_class_ = RegisterClassExW(&window_class);
     if (!window_class_) ThrowLastError("RegisterClassExW");
   }
-  window_ = std::make_unique<Win32Window>(instance_, window_class_, title_, events, *annotations_);
+  window_ = std::make_unique<Win32Window>(instance_, window_class_, title_, events, *annotations_, language_);
   return *window_;
 }
 
@@ -106,8 +108,8 @@ ReportAnswer Win32Toolkit::ShowErrorReport(const std::string& text) {
   const bool window_active = window_ && owner == window_->Handle();
   if (window_active) window_->RememberFocus();
   const std::wstring wide_text = sys::ToUtf16(text);
-  std::optional<ReportAnswer> answer = ShowTaskDialogReport(owner, title_, wide_text);
-  if (!answer) answer = ShowOwnReportBox(owner, title_, wide_text);
+  std::optional<ReportAnswer> answer = ShowTaskDialogReport(owner, title_, wide_text, language_);
+  if (!answer) answer = ShowOwnReportBox(owner, title_, wide_text, language_);
   if (window_) window_->ActivateAfterBox(window_active);
   return *answer;
 }

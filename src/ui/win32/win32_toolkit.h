@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/languages.h"
 #include "ui/toolkit.h"
 #include "ui/win32/annotations.h"
 
@@ -21,8 +22,10 @@ class Win32Window;
 // other members don't throw (but bad_alloc). The window is destroyed with the toolkit.
 class Win32Toolkit final : public Toolkit {
  public:
+  // The window and the error report speak `language`.
   Win32Toolkit(HINSTANCE instance, int show_command,
-               std::unique_ptr<Annotations> annotations = MakeSystemAnnotations());
+               std::unique_ptr<Annotations> annotations = MakeSystemAnnotations(),
+               Language language = Language::English);
   ~Win32Toolkit() override;
   Win32Toolkit(const Win32Toolkit&) = delete;
   Win32Toolkit& operator=(const Win32Toolkit&) = delete;
@@ -44,6 +47,7 @@ class Win32Toolkit final : public Toolkit {
   ATOM window_class_ = 0;
   bool quit_ = false;
   std::unique_ptr<Annotations> annotations_;  // declared before the window, which uses it to its end
+  Language language_;
   std::unique_ptr<Win32Window> window_;
 };
 

@@ -5,6 +5,7 @@
 #include "launch/product.h"
 #include "system/win32/utf16.h"
 #include "ui/barrier.h"
+#include "ui/texts.h"
 
 namespace ui {
 namespace {
@@ -21,7 +22,7 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 // group box's client area, which starts the frame's width in from the box's own place. All
 // controls are children of the window itself (a group box is no container in Win32: controls
 // inside one would send it their notifications and fall out of the dialog navigation).
-RECT ControlRect(const ControlLayout& control) {
+RECT ControlRect(const ControlLayout& control, int width) {
   int left = control.left;
   int top = control.top;
   if (control.parent >= 0) {
@@ -29,7 +30,7 @@ RECT ControlRect(const ControlLayout& control) {
     left += group.left + kGroupFrameSide;
     top += group.top + kGroupFrameTop;
   }
-  return {left, top, left + control.width, top + control.height};
+  return {left, top, left + width, top + control.height};
 }
 
 // The accessible name a control gets where its caption does not give one: a list is named by its
@@ -43,9 +44,31 @@ bool IsAnnotated(const ControlLayout& control) {
 
 }  // namespace
 
+std::array<int, kLayout.size()> Win32Window::CaptionNeeds() const {
+  // The least width at which a check box shows its caption whole in the controls' font at 96 DPI:
+  // the box, the gap before the caption as the common controls leave it (DesignLook draws the
+  // same) and a pixel for the focus rectangle's right edge. The other controls keep their widths.
+  std::array<int, kLayout.size()> needs{};
+  HDC dc = GetDC(hwnd_);
+  if (!dc) return needs;
+  const HGDIOBJ previous = look_.ControlFont() ? SelectObject(dc, look_.ControlFont()) : nullptr;
+  SIZE zero{};
+  GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].kind != ControlKind::CheckBox) continue;
+    const std::wstring caption = sys::ToUtf16(Translate(language_, CaptionText(kLayout[i])));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    needs[i] = kCheckBoxSide + 1 + static_cast<int>(zero.cx) / 2 + static_cast<int>(text.cx) + 1;
+  }
+  if (previous) SelectObject(dc, previous);
+  ReleaseDC(hwnd_, dc);
+  return needs;
+}
+
 Win32Window::Win32Window(HINSTANCE instance, ATOM window_class, const std::wstring& title,
-                         WindowEvents& events, Annotations& annotations)
-    : events_(events), annotations_(annotations) {
+                         WindowEvents& events, Annotations& annotations, Language language)
+    : events_(events), annotations_(annotations), language_(language) {
   window_.reset(CreateWindowExW(0, MAKEINTATOM(window_class), title.c_str(), kWindowStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this));
   if (!window_) ThrowLastError("CreateWindowExW");
@@ -130,9 +153,12 @@ HWND Win32Window::FocusedList() const {
 
 void Win32Window::BuildControls(HINSTANCE instance) {
   const launch::LaunchSettings defaults = launch::DesignedDefaults();
+  const std::array<int, kLayout.size()> needs = CaptionNeeds();
   // Creation order is the tab order: each control goes below the ones made before it.
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlLayout& layout = kLayout[i];
+    const std::wstring caption = sys::ToUtf16(Translate(language_, CaptionText(layout)));
+    const std::string_view hint = Translate(language_, HintText(layout));
     DWORD style = WS_CHILD | WS_VISIBLE;
     const wchar_t* control_class = WC_BUTTONW;
     switch (layout.kind) {
@@ -151,9 +177,9 @@ void Win32Window::BuildControls(HINSTANCE instance) {
         style |= BS_PUSHBUTTON | WS_TABSTOP;  // not the default button
         break;
     }
-    const RECT place = ControlRect(layout);
-    HWND control = CreateWindowExW(0, control_class, sys::ToUtf16(layout.caption).c_str(), style, place.left,
-                                   place.top, place.right - place.left, place.bottom - place.top, hwnd_,
+    const RECT place = ControlRect(layout, FittedWidth(i, needs[i]));
+    HWND control = CreateWindowExW(0, control_class, caption.c_str(), style, place.left, place.top,
+                                   place.right - place.left, place.bottom - place.top, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
                                    instance, nullptr);
     if (!control) ThrowLastError("CreateWindowExW");
@@ -161,8 +187,8 @@ void Win32Window::BuildControls(HINSTANCE instance) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(look_.ControlFont()), FALSE);
     if (layout.kind == ControlKind::ComboBox) SetUpList(control, layout, defaults.Text(*layout.setting));
     if (layout.kind == ControlKind::CheckBox) SetFlag(*layout.setting, defaults.Flag(*layout.setting));
-    if (!layout.hint.empty()) AddTooltip(instance, control, layout.hint);
-    if (IsAnnotated(layout)) annotations_.Annotate(control, AccessibleName(layout), layout.hint);
+    if (!hint.empty()) AddTooltip(instance, control, hint);
+    if (IsAnnotated(layout)) annotations_.Annotate(control, AccessibleName(layout), hint);
   }
   focus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "system/win32/handles.h"
+#include "ui/languages.h"
 #include "ui/layout.h"
 #include "ui/toolkit.h"
 #include "ui/view.h"
@@ -22,9 +23,11 @@ class Win32Window final : public View {
   // Creates the hidden window of the registered class `window_class` (whose procedure is Procedure)
   // and its controls holding the designed defaults. The controls are annotated through
   // `annotations`, which must outlive the window; their annotations are cleared when the window is
-  // destroyed. Throws std::runtime_error when the system refuses the window or a control.
+  // destroyed. Captions and hints are in `language`; a caption wider than its designed control
+  // widens it into its room (FittedWidth, layout.h), measured in the window's font. Throws
+  // std::runtime_error when the system refuses the window or a control.
   Win32Window(HINSTANCE instance, ATOM window_class, const std::wstring& title, WindowEvents& events,
-              Annotations& annotations);
+              Annotations& annotations, Language language);
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -58,6 +61,8 @@ class Win32Window final : public View {
   HWND Control(launch::Setting setting) const { return controls_[ControlIndex(setting)]; }
   bool IsCheckBox(HWND control) const;
   void BuildControls(HINSTANCE instance);
+  // What each control's caption (in the window's language) needs of its width; 0: nothing.
+  std::array<int, kLayout.size()> CaptionNeeds() const;
   void SetUpList(HWND list, const ControlLayout& layout, const std::string& text);
   void AddTooltip(HINSTANCE instance, HWND control, std::string_view hint);
   void ClearAnnotations();
@@ -66,6 +71,7 @@ class Win32Window final : public View {
 
   WindowEvents& events_;
   Annotations& annotations_;
+  Language language_;
   DesignLook look_;  // declared before the window: it outlives the controls that draw with it
   HWND hwnd_ = nullptr;
   std::array<HWND, kLayout.size()> controls_{};  // children (and tooltips owned) of the window

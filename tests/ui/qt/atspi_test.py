@@ -9,6 +9,8 @@ lock is this test's alone, and whatever the test started ends with it, however i
 Usage (ctest): atspi_test.py LAUNCHER MODULE STUB_GAME GAME_FILE_NAME WINDOW_TITLE MESSAGE_CAPTION
 """
 import codecs
+import importlib.machinery
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -20,6 +22,14 @@ import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from private_display import private_xvfb  # noqa: E402
+
+# The translations as the build reads them (cmake/po-tables), for the texts a language shows.
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+PO = os.path.join(ROOT, "po")
+_loader = importlib.machinery.SourceFileLoader("po_tables", os.path.join(ROOT, "cmake", "po-tables"))
+_spec = importlib.util.spec_from_loader("po_tables", _loader)
+po_tables = importlib.util.module_from_spec(_spec)
+_loader.exec_module(po_tables)
 
 INSIDE = "VORNA_ATSPI_INSIDE"
 # Only a safety net against a hang: nothing here measures how long anything takes.
@@ -147,10 +157,14 @@ class LauncherOnTheAccessibilityBus(unittest.TestCase):
         with open(self.settings, newline="") as settings:
             return settings.read()
 
-    def start(self):
+    def start(self, variables=None):
+        """Starts the launcher, in English unless `variables` name the locale (LANGUAGE, LANG)."""
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         env.pop("VORNA_SHOW_LAUNCHER", None)
         env.pop(INSIDE, None)
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
+            env.pop(name, None)
+        env.update(variables or {"LANG": "C.UTF-8"})
         self.launcher = subprocess.Popen([os.path.join(self.folder, "launcher")], cwd=self.folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -239,6 +253,44 @@ class LauncherOnTheAccessibilityBus(unittest.TestCase):
                 self.assertEqual(states(control), expected)
                 if step > 0:
                     self.assertEqual((event.source.getRoleName(), event.source.name), (role, name))
+
+    def test_the_window_reads_in_the_players_language_and_changes_nothing_it_stores_or_starts(self):
+        # (case, the launcher's environment, the language its texts come from; None: English)
+        cases = [
+            ("German", {"LANG": "de_DE.UTF-8"}, "de"),
+            ("LANGUAGE before the locale", {"LANGUAGE": "ja:de", "LANG": "de_DE.UTF-8"}, "ja"),
+            ("LANGUAGE under the C locale", {"LANGUAGE": "de", "LANG": "C"}, None),
+            ("C.UTF-8", {"LANG": "C.UTF-8"}, None),
+            ("en_US", {"LANG": "en_US.UTF-8"}, None),
+        ]
+        for case, variables, language in cases:
+            with self.subTest(case):
+                table = {} if language is None else {
+                    (context, english): translated
+                    for context, english, translated in po_tables.translations(os.path.join(PO, language + ".po"))}
+                shown = lambda text: table.get(("", text), text)  # noqa: E731
+                self.end_launcher()
+                shutil.rmtree(self.folder)
+                self.new_folder()
+                self.add_game()
+                self.start(variables)
+                window = self.window()
+                self.assertEqual(window.name, WINDOW_TITLE)  # the title is never translated
+                for role, name, description, _ in TAB_ORDER:
+                    # A list keeps its setting's name; the other controls read as their captions do.
+                    control = self.control(window, name if role == "combo box" else shown(name))
+                    self.assertEqual(control.getRoleName(), role)
+                    self.assertEqual(control.description, shown(description) if description else "")
+                if language is None:
+                    continue
+                # The first run's file and the game's command line are English's, byte for byte.
+                self.do(self.control(window, shown("Launch")), "Press")
+                self.assertEqual(self.ended(), 0)
+                report = os.path.join(self.folder, "stub_game.txt")
+                pump(lambda: os.path.exists(report), "the game's report")
+                self.assertEqual(read_report(report)[1:],
+                                 ["-width", "1920", "-height", "1080", "-60fps", "-language", "english", "-vsync"])
+                self.assertEqual(self.read_settings(), DESIGNED_INI)
 
     def test_a_check_box_toggled_and_launch_pressed_through_actions_reach_the_game_and_the_settings(self):
         self.add_game()

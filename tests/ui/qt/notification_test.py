@@ -13,6 +13,8 @@ after the other in the same one (this script again, with --one-after-another).
 Usage (ctest): notification_test.py LAUNCHER NOT_A_MODULE SCRIPTED_MODULE MODULE XCB_PLUGIN WINDOW_TITLE
 MESSAGE_CAPTION DESKTOP_NAME
 """
+import importlib.machinery
+import importlib.util
 import json
 import os
 import shutil
@@ -26,6 +28,13 @@ import unittest
 PATIENCE = 30.0
 MODULE_FILE_NAME = "libvorna_qt.so"
 STDERR_LINE = "launcher: cannot load the window module: "
+
+# The translations as the build reads them (cmake/po-tables).
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+_loader = importlib.machinery.SourceFileLoader("po_tables", os.path.join(ROOT, "cmake", "po-tables"))
+_spec = importlib.util.spec_from_loader("po_tables", _loader)
+po_tables = importlib.util.module_from_spec(_spec)
+_loader.exec_module(po_tables)
 
 
 def stand_in(record, capabilities):
@@ -141,16 +150,18 @@ class ModuleFailureNotification(unittest.TestCase):
         shutil.copy(LAUNCHER, os.path.join(folder, b"launcher"))
         return folder
 
-    def launcher_environment(self, variables):
+    def launcher_environment(self, variables, locale="C.UTF-8"):
         env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("DBUS_", "XDG_RUNTIME_DIR", "VORNA_", "QT_", "WAYLAND_"))}
+               if not key.startswith(("DBUS_", "XDG_RUNTIME_DIR", "VORNA_", "QT_", "WAYLAND_", "LC_", "LANG"))}
+        env["LANG"] = locale
         env.update(variables)
         env.setdefault("XDG_RUNTIME_DIR", os.path.join(self.folder, "no-bus"))
         return env
 
-    def run_launcher(self, folder, bus_variables):
+    def run_launcher(self, folder, bus_variables, locale="C.UTF-8"):
         run = subprocess.run(NETWORK + [os.path.join(folder, b"launcher")], cwd=folder,
-                             env=self.launcher_environment(bus_variables), capture_output=True, timeout=PATIENCE)
+                             env=self.launcher_environment(bus_variables, locale), capture_output=True,
+                             timeout=PATIENCE)
         return run.returncode, run.stderr.decode("utf-8", "replace")
 
     def run_one_after_another(self, runs):
@@ -269,6 +280,24 @@ class ModuleFailureNotification(unittest.TestCase):
                 (notification,) = self.await_notifications(2)
                 self.assertEqual(notification["summary"], MESSAGE_CAPTION)
                 self.assertEqual("launcher: " + notification["body"], line)
+
+    def test_the_notification_speaks_the_players_language_and_the_line_stays_english(self):
+        address = self.start_bus()
+        self.start_stand_in(address)
+        code, stderr = self.run_launcher(self.program_folder(), {"DBUS_SESSION_BUS_ADDRESS": address},
+                                         locale="de_DE.UTF-8")
+        self.assertEqual(code, 0)
+        # The standard error's line goes to logs and bug reports: English in every language.
+        self.assertIn(STDERR_LINE, stderr)
+        german = dict(((context, english), translated) for context, english, translated
+                      in po_tables.translations(os.path.join(ROOT, "po", "de.po")))
+        before, _, after = german[("", "cannot load the window module: %s")].partition("%s")
+        (notification,) = self.await_notifications(1)
+        self.assertEqual(notification["summary"], MESSAGE_CAPTION)  # the caption is never translated
+        self.assertTrue(notification["body"].startswith(before), notification["body"])
+        self.assertIn(MODULE_FILE_NAME + ": cannot open shared object file", notification["body"])
+        self.assertTrue(notification["body"].endswith(after), notification["body"])
+        self.assertNotIn(STDERR_LINE[len("launcher: "):], notification["body"])
 
     def test_a_folder_name_that_is_not_utf8_still_reaches_the_desktop(self):
         address = self.start_bus()

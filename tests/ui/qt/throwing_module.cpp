@@ -25,6 +25,6 @@ class ThrowingToolkit final : public ui::Toolkit {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void VornaCreateQtToolkit(
-    std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction) {
+    std::unique_ptr<ui::Toolkit>& toolkit, ui::EndWithoutWindowFunction, ui::Language) {
   toolkit = std::make_unique<ui::GuardedToolkit>(std::make_unique<ThrowingToolkit>());
 }

@@ -47,6 +47,7 @@
 #include "ui/qt/controller_input.h"
 #include "ui/qt/module.h"
 #include "ui/qt/processes.h"
+#include "ui/texts.h"
 
 extern char** environ;
 
@@ -708,6 +709,124 @@ TEST_F(QtWindowTest, AFontChangedWhileShownLaysTheWindowOutAgain) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == before; })) << "not laid out again";
 }
 
+constexpr ui::Language kEveryLanguage[] = {
+    ui::Language::English,
+    ui::Language::Czech,
+    ui::Language::French,
+    ui::Language::German,
+    ui::Language::Italian,
+    ui::Language::Japanese,
+    ui::Language::Korean,
+    ui::Language::Polish,
+    ui::Language::Portuguese,
+    ui::Language::Russian,
+    ui::Language::Spanish,
+    ui::Language::TraditionalChinese,
+    ui::Language::SimplifiedChinese,
+};
+
+QString Translated(ui::Language language, ui::Text text) {
+  const std::string_view translated = ui::Translate(language, text);
+  return QString::fromUtf8(translated.data(), static_cast<qsizetype>(translated.size()));
+}
+
+// The window in each language at this process's desktop (QtDesktopTest runs it on each): its
+// captions and hints the language's, at the English window's scale and size, each caption whole,
+// a check box wider than designed only where its caption needs it and only into its room, and no
+// two controls of one parent overlapping.
+TEST(QtLanguageTest, EveryLanguageShowsItsTextsWholeAtTheEnglishScale) {
+  QSize english_size;
+  for (ui::Language language : kEveryLanguage) {
+    SCOPED_TRACE(std::string(ui::LanguageCode(language)));
+    std::unique_ptr<ui::Toolkit> toolkit;
+    VornaCreateQtToolkit(toolkit, &EndWithoutWindow, language);
+    toolkit->Start();
+    RecordingEvents events;
+    toolkit->CreateWindow(events);
+    toolkit->ShowWindow();
+    QWidget* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName().toStdString() == test_support::kWindowName) window = widget;
+    ASSERT_NE(window, nullptr);
+    if (language == ui::Language::English) english_size = window->size();
+    if (window->size() != english_size) {
+      // Which caption needs more than its room at the English scale (it has to be made shorter).
+      double english = 1;
+      while (ui::Scaled({0, 0, 313, 212}, english).width != english_size.width()) english += ui::kFactorStep;
+      std::string cut;
+      for (std::size_t i = 0; i < ui::kLayout.size(); ++i) {
+        auto* box = window->findChild<QCheckBox*>(QString::fromUtf8(ui::kLayout[i].name.data(), 9));
+        if (!box) continue;
+        const auto* group = box->parentWidget();
+        const ui::Rect area =
+            ui::Scaled(ui::Designed(static_cast<std::size_t>(ui::kLayout[i].parent)), english);
+        const ui::Rect place = ui::Scaled(ui::Designed(i), english);
+        const int room =
+            std::min(ui::Scaled({0, 0, ui::RoomRight(i), 1}, english).width,
+                     area.width - group->contentsMargins().left() - group->contentsMargins().right()) -
+            place.left;
+        if (box->sizeHint().width() > room)
+          cut += " \"" + box->text().toStdString() + "\" needs " + std::to_string(box->sizeHint().width()) +
+                 " px of " + std::to_string(room) + ";";
+      }
+      ADD_FAILURE() << "the translation changed the window's scale:" << cut;
+    }
+    double factor = 0;
+    for (int step = 0; step <= 3 * 256 && factor == 0; ++step) {
+      const ui::Rect client = ui::Scaled({0, 0, 313, 212}, 1 + step * ui::kFactorStep);
+      if (window->size() == QSize(client.width, client.height)) factor = 1 + step * ui::kFactorStep;
+    }
+    ASSERT_NE(factor, 0);
+    for (std::size_t i = 0; i < ui::kLayout.size(); ++i) {
+      const ui::ControlLayout& c = ui::kLayout[i];
+      SCOPED_TRACE(std::string(c.name));
+      QWidget* control = window->findChild<QWidget*>(QString::fromUtf8(c.name.data(), c.name.size()));
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(Caption(control), Translated(language, ui::CaptionText(c)));
+      EXPECT_EQ(control->toolTip(), Translated(language, ui::HintText(c)));
+      if (!c.hint.empty()) {
+        EXPECT_EQ(control->accessibleDescription(), Translated(language, ui::HintText(c)));
+      }
+      const QPoint origin = control->parentWidget() == window
+                                ? QPoint(0, 0)
+                                : control->parentWidget()->contentsRect().topLeft();
+      const ui::Rect place = ui::Scaled(ui::Designed(i), factor);
+      const QRect geometry = control->geometry();
+      EXPECT_EQ(geometry.topLeft(), origin + QPoint(place.left, place.top));
+      EXPECT_EQ(geometry.height(), place.height);
+      EXPECT_GE(geometry.width(), place.width);
+      if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        EXPECT_LE(box->sizeHint().width(), geometry.width()) << Caption(box).toStdString() << " is cut";
+        if (geometry.width() > place.width) {
+          EXPECT_EQ(geometry.width(), box->sizeHint().width()) << "grown more than the caption needs";
+          EXPECT_LE(place.left + geometry.width(), static_cast<int>(ui::RoomRight(i) * factor + 0.5));
+        }
+      } else {
+        EXPECT_EQ(geometry.width(), place.width);
+      }
+      if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        EXPECT_LE(group->minimumSizeHint().width(), geometry.width())
+            << group->title().toStdString() << " is cut";
+      } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect label = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width(), label.width());
+      }
+      if (qobject_cast<QGroupBox*>(control->parentWidget())) {
+        EXPECT_TRUE(control->parentWidget()->contentsRect().contains(geometry));
+      }
+      for (QWidget* other : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != control && !other->objectName().isEmpty()) {
+          EXPECT_FALSE(geometry.intersects(other->geometry()))
+              << "over " << other->objectName().toStdString();
+        }
+      }
+    }
+  }
+}
+
 // Desktop settings, each in a fresh process (Qt reads them once, as it starts), where the window
 // meets EveryTextFitsAndEverySettingControlLiesInItsGroup; one scaled row runs every window test.
 // Desktop fonts are set as KDE sets them: in kdeglobals, read by Qt's KDE platform theme, which Qt
@@ -723,6 +842,7 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     int wayland_scale = 0;  // on the test's own weston at this output scale; 0: not on Wayland
   };
   const char* const kCheck = "QtWindowTest.EveryTextFitsAndEverySettingControlLiesInItsGroup";
+  const char* const kLanguages = "QtLanguageTest.EveryLanguageShowsItsTextsWholeAtTheEnglishScale";
   const Row rows[] = {
       {"Qt's default font", nullptr, {}, "1", false, kCheck},
       {"desktop font 10 pt", "DejaVu Sans,10,-1,5,50,0,0,0,0,0", {}, "1", false, kCheck},
@@ -812,12 +932,13 @@ TEST(QtDesktopTest, EveryDesktopSettingGivesAWholeWindow) {
     for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
 
     const std::string output = folder / ("row" + std::to_string(row_number++) + ".txt");
-    const test_support::Ended ended = test_support::Wait(
-        test_support::Spawn({self, std::string("--gtest_filter=") + row.tests}, environment, output, output));
+    const test_support::Ended ended = test_support::Wait(test_support::Spawn(
+        {self, std::string("--gtest_filter=") + row.tests + ":" + kLanguages}, environment, output, output));
     const std::string report = test_support::ReadBytes(output);
     EXPECT_TRUE(ended.ended);
     EXPECT_EQ(ended.exit_code, 0) << report;
     EXPECT_NE(report.find(std::string("[       OK ] ") + kCheck), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("[       OK ] ") + kLanguages), std::string::npos) << report;
     if (row.wayland_scale > 0) {
       EXPECT_NE(compositor.Protocol().find("set_app_id(\"" + test_support::kDesktop + "\")"),
                 std::string::npos)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <utility>
 
 #include "launch/settings.h"
+#include "ui/texts.h"
 #include "ui/win32/launcher_fixture.h"
 #include "ui/win32/win32_api.h"
 
@@ -297,6 +299,88 @@ WindowTexts MeasureWindowTexts(HWND window) {
     }
   }
   return texts;
+}
+
+// The window in the player's language. Wine takes a program's UI language from the locale it is
+// started under (LC_ALL, LC_MESSAGES, LANG; not LANGUAGE) and hands it on to the programs that
+// program starts, so each language is a run of this program of its own: tests/ui/win32/in-each-locale
+// runs it under each locale, naming the language the launcher must speak (VORNA_TEST_UI_LANGUAGE,
+// its code). Every caption the language's, each check box wide enough for its caption in the
+// window's font (the box, the gap before it and the text, measured in the launcher), grown only where its
+// caption needs it and only into its room (never over the next control), every other control at its designed
+// place; the missing game's box in the language too.
+ui::Language LanguageOfThisRun() {
+  const char* code = std::getenv("VORNA_TEST_UI_LANGUAGE");
+  for (int i = 0; code && i <= static_cast<int>(ui::Language::SimplifiedChinese); ++i)
+    if (ui::LanguageCode(static_cast<ui::Language>(i)) == code) return static_cast<ui::Language>(i);
+  ADD_FAILURE() << "VORNA_TEST_UI_LANGUAGE names no language: " << (code ? code : "(unset)");
+  return ui::Language::English;
+}
+
+using LanguageTest = LauncherTest;
+
+TEST_F(LanguageTest, TheWindowSpeaksThePlayersLanguageAndEveryCaptionFits) {
+  const ui::Language language = LanguageOfThisRun();
+  Start();
+  const std::vector<HWND> children = Children(window_);
+  ASSERT_EQ(children.size(), ui::kLayout.size());
+  HWND field = FindWindowExW(children[5], nullptr, L"Edit", nullptr);
+  ASSERT_NE(field, nullptr);
+  std::optional<LauncherMeasure> measure;
+  measure.emplace(field);
+  if (language == ui::Language::English) {
+    ExpectTheDesignedControls(window_);
+  } else {
+    EXPECT_NE(Text(Control("CheckBox1")), Wide(ui::CaptionText(ui::kLayout[1]).english)) << "not translated";
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const ui::ControlLayout& layout = ui::kLayout[i];
+    SCOPED_TRACE(std::string(layout.name));
+    const RECT place = RectIn(children[i], window_);
+    const RECT& designed = kExpected[i].place;
+    EXPECT_EQ(place.left, designed.left);
+    EXPECT_EQ(place.top, designed.top);
+    EXPECT_EQ(place.bottom - place.top, designed.bottom);
+    if (layout.kind != ui::ControlKind::ComboBox) {
+      EXPECT_EQ(Text(children[i]), Wide(ui::Translate(language, ui::CaptionText(layout))));
+    }
+    if (layout.kind != ui::ControlKind::CheckBox) {
+      EXPECT_EQ(place.right - place.left, designed.right);
+      continue;
+    }
+    // The box (13 pixels at 96 DPI) and at least the 3 pixels every style keeps before the caption;
+    // grown, no more than a few pixels past that.
+    const TextExtent caption = measure->Of(children[i], Text(children[i]));
+    const int width = place.right - place.left;
+    EXPECT_LE(caption.width + 13 + 3, width) << Utf8(Text(children[i])) << " is cut";
+    if (width > designed.right) {
+      EXPECT_LE(width, caption.width + 13 + 8) << "grown more than its caption needs";
+    }
+    // Its room: short of the next control on its rows, inside its group's client area.
+    const RECT group = RectIn(children[static_cast<std::size_t>(layout.parent)], window_);
+    EXPECT_LE(place.right, group.right - 2);
+    for (std::size_t j = 0; j < children.size(); ++j) {
+      const RECT o = RectIn(children[j], window_);
+      const bool same_rows = o.top < place.bottom && place.top < o.bottom;
+      if (j != i && ui::kLayout[j].parent == layout.parent && o.left >= place.left && same_rows) {
+        EXPECT_LE(place.right, o.left) << "over " << ui::kLayout[j].name;
+      }
+    }
+  }
+  measure.reset();
+  // The launcher's own box: the game is missing in this folder.
+  Click(Control("Button1"));
+  HWND box = WaitForBox();
+  ASSERT_NE(box, nullptr);
+  const std::wstring missing =
+      Wide(ui::Format(ui::Translate(language, ui::kMissingGameText), {test_support::kGame}));
+  EXPECT_NE(ChildWithText(box, missing), nullptr) << Utf8(missing);
+  EXPECT_EQ(Text(box), Wide(test_support::kCaption));
+  // The box's own button is the system's, in the system's language.
+  HWND ok = GetDlgItem(box, IDOK);
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  EXPECT_TRUE(WaitFor([box] { return !IsWindow(box) || !IsWindowVisible(box); }));
 }
 
 // The outer size the system gives a window of `window`'s style around a client area of 313 x 212 at
