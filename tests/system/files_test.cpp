@@ -132,8 +132,9 @@ TEST_F(FilesTest, StoreReportsAFolderThatCannotBeCreated) {
   // A file stands where a folder of the path should be.
   WriteBytes(dir_ / "Games", kOld);
   const std::string folder = dir_ / ("Games" + kSep + "Vorna" + kSep);
-  EXPECT_EQ(ErrorOf([&] { ReplaceFile(folder + "launcher.ini", kNew); }),
-            "Could not create directory \"" + folder + "\"");
+  EXPECT_EQ(
+      ErrorOf([&] { ReplaceFile(folder + "launcher.ini", kNew); }),
+      "Could not create directory \"" + folder + "\": " + SystemErrorText(test_support::kFileInTheWayError));
   EXPECT_EQ(ReadBytes(dir_ / "Games"), kOld);
   EXPECT_EQ(test_support::FolderNames(dir_.Path()), Names{"Games"});
 }

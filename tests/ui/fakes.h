@@ -148,16 +148,21 @@ class FakeDisk : public ui::SettingsDisk {
       throw launch::FileCreateError(path, "Permission denied", true);
     sys::ReplaceFile(path, bytes);
   }
+  bool FolderTakesNewFile(const std::string& path) const override {
+    folder_questions.push_back(path);
+    return closed_folders.count(launch::FolderPart(path)) == 0;
+  }
   std::string PlayerSettingsFolder() const override { return player_folder; }
 
   std::set<std::string> closed_folders;    // with their final separator
   std::set<std::string> unreadable_files;  // that exist (the test puts them there) but cannot be read
   std::string player_folder;               // none unless a test gives one
 
-  // The paths looked at, read and stored at, in order.
+  // The paths looked at, read, stored at and whose folder was asked about, in order.
   mutable std::vector<std::string> looks;
   mutable std::vector<std::string> reads;
   std::vector<std::string> stores;
+  mutable std::vector<std::string> folder_questions;
 };
 
 // The settings in the file at `path` as the launcher reads them into controls that hold `start`.

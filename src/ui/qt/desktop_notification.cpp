@@ -10,6 +10,7 @@
 #include <string>
 
 #include "launch/product.h"
+#include "system/posix/handles.h"
 
 namespace ui {
 namespace {
@@ -37,11 +38,6 @@ struct Dbus {
   VORNA_DBUS_FUNCTIONS(VORNA_DBUS_DECLARE)
 #undef VORNA_DBUS_DECLARE
 };
-
-struct LibraryCloser {
-  void operator()(void* library) const { dlclose(library); }
-};
-using Library = std::unique_ptr<void, LibraryCloser>;
 
 // Looks every function up; false when one is missing.
 bool Bind(void* library, Dbus& dbus) {
@@ -115,7 +111,7 @@ std::string ValidUtf8(std::string_view text) {
 void NotifyDesktop(std::string_view summary, std::string_view body) {
   const std::string address = SessionBusAddress();
   if (address.empty()) return;
-  const Library library(dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL));
+  const sys::UniqueLibrary library(dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL));
   Dbus dbus;
   if (!library || !Bind(library.get(), dbus)) return;
 

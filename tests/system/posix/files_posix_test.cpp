@@ -133,7 +133,8 @@ TEST_F(FilesAsUnprivilegedUser, AFolderThatCannotBeCreatedIsReported) {
   ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
   const ToolResult result = RunAsUnprivilegedUser({"store", closed + "/Games/Vorna/launcher.ini", kNew});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, "error:Could not create directory \"" + closed + "/Games/Vorna/\"");
+  EXPECT_EQ(result.output,
+            "error:Could not create directory \"" + closed + "/Games/Vorna/\": " + SystemErrorText(EACCES));
   EXPECT_EQ(test_support::FolderNames(closed), Names{});
 }
 
