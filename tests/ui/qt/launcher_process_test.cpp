@@ -1194,6 +1194,12 @@ TEST_P(InstalledLauncherTest, TwoInstallsKeepTheirOwnChoices) {
 
   ASSERT_TRUE(RunInstalled("toggle CheckBox1\nclose\n").ended);
   ASSERT_TRUE(fs::exists(KeptSettings()));
+  // The player's files are the player's, also where this install ran as root (the read-only mount).
+  if (fs::exists(outside_ / "config")) {
+    ASSERT_EQ(::lchown((outside_ / "config").c_str(), 65534, 65534), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(outside_ / "config"))
+      ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
   const std::optional<std::string> players =
       ClosedInstall() ? std::optional(ReadBytes(PlayerSettings())) : std::nullopt;
   for (int turn = 0; turn < 2; ++turn) {
