@@ -48,7 +48,7 @@ bool FolderTakesNewFile(const std::string& path);
 //   `path` and the system's text for the cause: POSIX "Not a directory", Windows "The file
 //   exists." where a file stands in the way) when a missing folder cannot be created;
 // - launch::FileCreateError ("Unable to create file \"%s\": %s") when the target is read-only, a
-//   folder (POSIX "Is a directory", Windows "An operation is not supported on a directory.") or held
+//   folder ("Is a directory", the C run time's text on Windows too) or held
 //   open, or the temporary file cannot be created or put in its place; with FolderClosed() true
 //   when the folder takes no new file (creating the temporary file is refused as ClosedFolderError
 //   says), which the temporary file, created before the target is looked at, tells apart from a

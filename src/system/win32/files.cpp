@@ -6,6 +6,8 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -296,8 +298,11 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   // The target is looked at only now that the folder has taken the temporary file, so that a
   // read-only or forbidden target is told apart from a folder that takes no new file.
   if (exists) {
-    // A folder refuses as any file the user may not write would (access denied): named as what it is.
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowCreateError(path, ERROR_DIRECTORY_NOT_SUPPORTED);
+    // A folder would refuse as a file the user may not write refuses ("Access denied."), which sends
+    // the player looking for a right that is there. The system has no telling text for it on every
+    // version; the C run time's is the one POSIX gives too.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      throw launch::FileCreateError(path, std::strerror(EISDIR));
     // The read-only attribute binds every program, an administrator's too; refused before the target
     // is opened, as the system itself refuses it (wine running as root would not).
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowCreateError(path, ERROR_ACCESS_DENIED);

@@ -9,7 +9,6 @@
 namespace test_support {
 
 const int kReadOnlyError = EACCES;
-const int kFolderAtPathError = EISDIR;
 const int kFileInTheWayError = ENOTDIR;
 
 std::string MakeSymlink(const std::string& target, const std::string& link, bool /*to_folder*/) {

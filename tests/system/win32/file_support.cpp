@@ -7,7 +7,6 @@
 namespace test_support {
 
 const int kReadOnlyError = ERROR_ACCESS_DENIED;
-const int kFolderAtPathError = ERROR_DIRECTORY_NOT_SUPPORTED;
 const int kFileInTheWayError = ERROR_FILE_EXISTS;
 
 namespace {
