@@ -28,10 +28,10 @@
 // Pure rules; the system's answers come from the caller.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace launch {
 
@@ -45,10 +45,14 @@ class SettingsPlace {
  public:
   // `beside`: ExeDir + IniName. `player`: the player's own file, empty when the system names no
   // folder for it. `player_file_exists`: the one look at it, taken at the start.
-  // `folder_takes_new_file`: whether the launcher's folder takes a new file for the player, asked
+  // `folder_takes_new_file()`: whether the launcher's folder takes a new file for the player, asked
   // once, and only when the player's file exists.
+  template <typename FolderQuestion>
   SettingsPlace(std::string beside, std::string player, bool player_file_exists,
-                const std::function<bool()>& folder_takes_new_file);
+                FolderQuestion folder_takes_new_file)
+      : beside_(std::move(beside)),
+        player_(std::move(player)),
+        player_in_use_(!player_.empty() && player_file_exists && !folder_takes_new_file()) {}
 
   // The settings file: for the first-run rule's test, every read, and every store's first try.
   const std::string& Path() const { return player_in_use_ ? player_ : beside_; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "launch/error.h"
+#include "launch/ini_store.h"
 #include "launch/settings_ini.h"
 
 namespace ui {
@@ -32,29 +33,27 @@ std::optional<std::string> SettingsFile::Content(const std::string& path) const 
   return bytes;
 }
 
-void SettingsFile::StoreAt(const std::string& path, const std::function<void(launch::IniStore&)>& change) {
+void SettingsFile::StoreAt(const std::string& path, const View& view) {
   launch::IniStore settings_ini = Model(Content(path));
-  change(settings_ini);
+  // The eight stores before the last are read by nothing: only the last one reaches the disk.
+  launch::WriteSettings(settings_ini, view);
   disk_.StoreFile(path, settings_ini.StoredBytes());
 }
 
-void SettingsFile::Store(const std::function<void(launch::IniStore&)>& change) {
+void SettingsFile::Store(const View& view) {
   try {
-    StoreAt(place_.Path(), change);
+    StoreAt(place_.Path(), view);
     return;
   } catch (const launch::FileCreateError& error) {
     if (!error.FolderClosed() || !place_.CanMoveToPlayerFile()) throw;
   }
-  StoreAt(place_.Player(), change);
+  StoreAt(place_.Player(), view);
   place_.MoveToPlayerFile();
 }
 
 void ReadSettings(View& view, const SettingsFile& file) { launch::ReadSettings(Model(file.Read()), view); }
 
-void WriteSettings(const View& view, SettingsFile& file) {
-  // The eight stores before the last are read by nothing: only the last one reaches the disk.
-  file.Store([&view](launch::IniStore& settings_ini) { launch::WriteSettings(settings_ini, view); });
-}
+void WriteSettings(const View& view, SettingsFile& file) { file.Store(view); }
 
 void ApplyFirstRunRule(View& view, SettingsFile& file) {
   if (!file.Exists()) WriteSettings(view, file);

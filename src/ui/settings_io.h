@@ -7,12 +7,10 @@
 // through a SettingsDisk.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "launch/ini_store.h"
 #include "launch/settings_place.h"
 #include "ui/view.h"
 
@@ -56,18 +54,18 @@ class SettingsFile {
   // there is nothing. Throws launch::FileOpenError as SettingsDisk::ReadFile.
   std::optional<std::string> Read() const { return Content(Path()); }
 
-  // Stores at Path() the model of the file it replaces, loaded now, after `change` (the stored
-  // bytes are the model's, launch::IniStore::StoredBytes). When Path() is the file beside the launcher and
+  // Stores at Path() the nine settings of `view` (launch::WriteSettings) in the model of the file it
+  // replaces, loaded now. When Path() is the file beside the launcher and
   // its folder takes no new file (launch::FileCreateError::FolderClosed), the store goes to the player's file
-  // instead, silently (its missing folders created), changed afresh from what that file holds now (the file
+  // instead, silently (its missing folders created), written afresh into what that file holds now (the file
   // beside while it is missing), and that is Path() from then on. Throws what reading and
   // SettingsDisk::StoreFile throw otherwise, and for the player's file (its path or folder in the
   // message); Path() is then as it was.
-  void Store(const std::function<void(launch::IniStore&)>& change);
+  void Store(const View& view);
 
  private:
   std::optional<std::string> Content(const std::string& path) const;
-  void StoreAt(const std::string& path, const std::function<void(launch::IniStore&)>& change);
+  void StoreAt(const std::string& path, const View& view);
 
   SettingsDisk& disk_;
   launch::SettingsPlace place_;
