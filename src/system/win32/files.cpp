@@ -143,8 +143,7 @@ DWORD MakeFolders(std::wstring folder) {
 }
 
 // The file that a store at `path` replaces: a symbolic link at `path` followed to its final target
-// (the link stays; other reparse points are the file itself). Throws launch::FileCreateError for a
-// chain that does not end.
+// (the link stays; other reparse points are the file itself). Empty for a chain that does not end.
 std::wstring LinkedTarget(const std::string& path) {
   std::wstring target = ToUtf16(path);
   for (int links = 0;; ++links) {
@@ -154,8 +153,7 @@ std::wstring LinkedTarget(const std::string& path) {
       return target;
     const std::optional<ReparseTarget> reparse = ReadReparsePoint(target);
     if (!reparse || reparse->kind != ReparseKind::SymbolicLink) return target;
-    if (links == kMaxLinks)
-      throw launch::FileCreateError(path, SystemErrorText(static_cast<int>(ERROR_CANT_RESOLVE_FILENAME)));
+    if (links == kMaxLinks) return {};
     target = SymbolicLinkPath(target, *reparse);
   }
 }
@@ -267,6 +265,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     throw launch::CreateDirectoryError(folder, SystemErrorText(static_cast<int>(error)));
 
   const std::wstring target = LinkedTarget(path);
+  if (target.empty()) ThrowCreateError(path, ERROR_CANT_RESOLVE_FILENAME);
 
   Patience patience(faults);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -344,12 +343,8 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
 }  // namespace
 
 bool FolderTakesNewFile(const std::string& path) {
-  std::wstring target;
-  try {
-    target = LinkedTarget(path);
-  } catch (const launch::FileCreateError&) {
-    return true;  // the store reports the link itself
-  }
+  const std::wstring target = LinkedTarget(path);
+  if (target.empty()) return true;  // the store reports the link itself
   // The store's own temporary file, deleted as its handle closes; one left by a killed store makes
   // the creation fail, but a folder that holds it took it.
   const UniqueFile probe(::CreateFileW((target + L".tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
