@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -317,7 +319,7 @@ TEST_F(FormTest, ACloseWhoseStoreFailsRaisesEveryTimeAndStoresLater) {
 // ---- which file holds the settings: beside the launcher, or the player's own ----
 
 // How the player's settings folder answers.
-enum class PlayerFolder { Creatable, NotCreatable, Closed };
+enum class PlayerFolder { Creatable, NotCreatable, Closed, FolderAtTheFile };
 
 // What changes on the disk while the window is open.
 enum class MidRun {
@@ -338,7 +340,8 @@ struct PlaceCase {
   // Where the close stores (Language=polish): the file beside or the player's file; the other one
   // keeps what it held. Or the error the creation (first run) or the close reports, which names:
   const char* stored;  // "beside", "player", "" when the close fails
-  const char* error;   // "", or the message's start: "beside", "player file", "player folder"
+  const char* error;   // "", or the message's start: "beside", "player file", "player folder", or
+                       // all of it: "player file is a folder"
 };
 
 TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
@@ -379,6 +382,8 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
        "20fps", "", "player folder"},
       {"player's folder closed too", true, true, false, false, P::Closed, M::Nothing, "20fps", "",
        "player file"},
+      {"a folder at the player's file", true, true, false, false, P::FolderAtTheFile, M::Nothing, "20fps", "",
+       "player file is a folder"},
   };
   const std::string beside_bytes = "[Settings]\r\nFPS=20fps\r\n";
   const std::string player_bytes = "[Settings]\r\nFPS=15fps\r\n";
@@ -405,6 +410,7 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
     }
     if (c.player_folder == P::NotCreatable)
       test_support::WriteBytes(fake::Utf8(place.Outside() / "player"), "a file");
+    if (c.player_folder == P::FolderAtTheFile) std::filesystem::create_directories(player);
     if (c.player_folder == P::Closed) {
       std::filesystem::create_directories(player.parent_path());
       case_disk.closed_folders.insert(place.PlayerFolder());
@@ -414,6 +420,8 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
         : std::string(c.error) == "player file" ? "Unable to create file \"" + fake::Utf8(player) + "\": "
         : std::string(c.error) == "player folder"
             ? "Could not create directory \"" + place.PlayerFolder() + "\": "
+        : std::string(c.error) == "player file is a folder"
+            ? "Unable to create file \"" + fake::Utf8(player) + "\": " + std::strerror(EISDIR)
             : std::string();
 
     ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
@@ -485,6 +493,8 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
       EXPECT_EQ(test_support::ReadBytes(fake::Utf8(player)), appeared);
     } else if (c.player) {
       EXPECT_EQ(test_support::ReadBytes(fake::Utf8(player)), player_bytes);
+    } else if (c.player_folder == P::FolderAtTheFile) {
+      EXPECT_TRUE(std::filesystem::is_directory(player));
     } else {
       EXPECT_FALSE(std::filesystem::exists(player)) << "nothing in the player's folder";
     }
