@@ -54,11 +54,11 @@ class SettingsFile {
   // there is nothing. Throws launch::FileOpenError as SettingsDisk::ReadFile.
   std::optional<std::string> Read() const { return Content(Path()); }
 
-  // Stores at Path() the nine settings of `view` (launch::WriteSettings) in the model of the file it
-  // replaces, loaded now. When Path() is the file beside the launcher and
-  // its folder takes no new file (launch::FileCreateError::FolderClosed), the store goes to the player's file
-  // instead, silently (its missing folders created), written afresh into what that file holds now (the file
-  // beside while it is missing), and that is Path() from then on. Throws what reading and
+  // Stores at Path() the nine settings of `view` (launch::WriteSettings) in the model of the file
+  // it replaces, loaded now. When Path() is the file beside the launcher and its folder takes no
+  // new file (launch::FileCreateError::FolderClosed), the store goes to the player's file instead,
+  // silently (its missing folders created), written into what that file holds now (the file beside
+  // while it is missing), and that is Path() from then on. Throws what reading and
   // SettingsDisk::StoreFile throw otherwise, and for the player's file (its path or folder in the
   // message); Path() is then as it was.
   void Store(const View& view);

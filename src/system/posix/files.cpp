@@ -77,15 +77,18 @@ int MakeFolders(std::string folder) {
 }
 
 // The file that a store at `path` replaces: a symbolic link at `path` followed to its final target
-// (the link stays). Throws launch::FileCreateError for a chain that does not end.
-std::string LinkedTarget(const std::string& path) {
+// (the link stays). Empty for a chain that does not end or a link that cannot be read, with the
+// cause in `error`.
+std::string LinkedTarget(const std::string& path, int& error) {
   std::string target = path;
   for (int links = 0;; ++links) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-    if (links == kMaxLinks) throw launch::FileCreateError(path, SystemErrorText(ELOOP));
+    error = ELOOP;
+    if (links == kMaxLinks) return {};
     std::optional<std::string> next = LinkTarget(target);
-    if (!next) throw launch::FileCreateError(path, SystemErrorText(errno));
+    error = errno;
+    if (!next) return {};
     target = std::move(*next);
   }
 }
@@ -115,7 +118,9 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   if (const int error = MakeFolders(folder); error != 0)
     throw launch::CreateDirectoryError(folder, SystemErrorText(error));
 
-  const std::string target = LinkedTarget(path);
+  int link_error = 0;
+  const std::string target = LinkedTarget(path, link_error);
+  if (target.empty()) ThrowCreateError(path, link_error);
 
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -161,12 +166,9 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
 }  // namespace
 
 bool FolderTakesNewFile(const std::string& path) {
-  std::string target;
-  try {
-    target = LinkedTarget(path);
-  } catch (const launch::FileCreateError&) {
-    return true;  // the store reports the link itself
-  }
+  int link_error = 0;
+  const std::string target = LinkedTarget(path, link_error);
+  if (target.empty()) return true;  // the store reports the link itself
   const std::string folder = FolderOf(target);
   return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ||
          !ClosedFolderError(errno);
