@@ -86,7 +86,8 @@ ToolResult RunAsUser(const char* user, const char* group, const std::vector<std:
 }
 
 // The same as "nobody", the unprivileged user of every system.
-ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env = {}) {
   return RunAsUser("nobody", "nogroup", args, env);
 }
 
@@ -157,9 +158,9 @@ TEST_F(FilesAsUnprivilegedUser, TheFolderQuestionAnswersAsTheStoreFindsTheFolder
     const char* answer;
   };
   const Case cases[] = {
-      {closed + "/launcher.ini", "closed"},  {closed + "/missing.ini", "closed"},
-      {open + "/missing.ini", "takes"},      {open + "/read-only.ini", "takes"},
-      {closed + "/link.ini", "takes"},       {open + "/into-closed.ini", "closed"},
+      {closed + "/launcher.ini", "closed"}, {closed + "/missing.ini", "closed"},
+      {open + "/missing.ini", "takes"},     {open + "/read-only.ini", "takes"},
+      {closed + "/link.ini", "takes"},      {open + "/into-closed.ini", "closed"},
       {dir_ / "gone/x.ini", "takes"},  // a missing folder is made by the store, or reported
   };
   for (const Case& c : cases) EXPECT_EQ(RunAsUnprivilegedUser({"takes", c.path}).output, c.answer) << c.path;

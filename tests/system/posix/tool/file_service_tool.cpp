@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::printf("error:%s", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: file_service_tool read PATH | store PATH BYTES | takes PATH | player-folder\n");
+  std::fprintf(stderr,
+               "usage: file_service_tool read PATH | store PATH BYTES | takes PATH | player-folder\n");
   return 2;
 }
