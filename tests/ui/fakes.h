@@ -128,9 +128,9 @@ class FakeHost : public ui::ProgramHost {
 
 // The settings file on the real disk, through the launcher's own file services, but for what a test
 // makes refuse: a store in a closed folder is refused as a folder that takes no new file refuses it
-// (an installer's Program Files, a read-only mount), and an unreadable file as one that cannot be
-// read; neither needs another user, a mount or a held handle here (the system tests show the real
-// refusals).
+// (an installer's Program Files, a read-only mount), and the folder question answers the same of
+// it; an unreadable file is one that cannot be read. None of it needs another user, a mount or a
+// held handle here (the system tests show the real refusals).
 class FakeDisk : public ui::SettingsDisk {
  public:
   bool FileExists(const std::string& path) const override {
