@@ -36,9 +36,11 @@ class FileOpenError : public LaunchError {
 };
 
 // The settings file cannot be created or replaced: "Unable to create file \"%s\": %s", with the path
-// and the operating system's text for the error. FolderClosed() tells the one cause that the
-// launcher answers itself: the folder takes no new file (no right to create a file in it, a
-// read-only file system), so that the settings can go to the player's own file instead.
+// and the operating system's text for the cause (a folder at the path: the system's text for a
+// folder where a file is wanted). FolderClosed() tells the one cause that the launcher answers
+// itself: the folder takes no new file (no right to create a file in it, a read-only file system;
+// the refusals sys::FolderTakesNewFile names), so that the settings can go to the player's own
+// file instead (launch/settings_place.h).
 class FileCreateError : public LaunchError {
  public:
   FileCreateError(const std::string& path, const std::string& system_text, bool folder_closed = false)
@@ -57,11 +59,12 @@ class StreamWriteError : public LaunchError {
 };
 
 // The folder of the settings file is missing and cannot be created: "Could not create directory
-// \"%s\"", with the folder part of the path.
+// \"%s\": %s", with the folder part of the path and the operating system's text for the cause (a
+// file standing where a folder of the path should be, no right to create it).
 class CreateDirectoryError : public LaunchError {
  public:
-  explicit CreateDirectoryError(const std::string& folder)
-      : LaunchError("Could not create directory \"" + folder + "\"") {}
+  CreateDirectoryError(const std::string& folder, const std::string& system_text)
+      : LaunchError("Could not create directory \"" + folder + "\": " + system_text) {}
 };
 
 }  // namespace launch

@@ -21,8 +21,19 @@ bool FileExists(const std::string& path);
 // file \"%s\": %s") when the file is there but cannot be opened or read.
 std::optional<std::string> ReadFileIfExists(const std::string& path);
 
+// Whether the folder of the file `path` takes a new file, as ReplaceFile would find it (a symbolic
+// link at `path` followed to its target's folder): false only where creating a file there is refused
+// for want of a right or by a read-only medium, the refusals of FileCreateError::FolderClosed. Each
+// platform names those refusals once, beside the store (ClosedFolderError). POSIX asks the system
+// (faccessat for the effective user: its rights, a read-only mount); Windows, which has no such
+// question for a folder's rights, creates ReplaceFile's temporary file there and lets it go at once.
+// Never throws but bad_alloc.
+bool FolderTakesNewFile(const std::string& path);
+
 // Replaces the file at `path` by exactly `bytes`, so that the file is at every moment either whole
-// as before or whole as after, even across a crash: missing folders of the path are created, the
+// as before or whole as after, even across a crash: missing folders of the path are created (POSIX:
+// mode 0700, only the user may enter them, as the XDG base directory rules want of a folder made
+// for the user's settings; Windows: they inherit the parent's access list), the
 // bytes go to a temporary file beside the target (the target's name followed by ".tmp"; one left
 // by an interrupted store is replaced), are flushed to disk, and the temporary file then takes the
 // target's place in one step, with the target's permission bits (POSIX) or attributes (Windows).
@@ -33,14 +44,15 @@ std::optional<std::string> ReadFileIfExists(const std::string& path);
 // store; other refusals answer at once. (A POSIX rename is not refused for open handles.)
 // Throws, leaving the target as it was and no temporary file behind (on Windows, but one whose
 // delete another program still refuses when the 2 s are spent; the next store deletes it first):
-// - launch::CreateDirectoryError ("Could not create directory \"%s\"", the folder part of `path`)
-//   when a missing folder cannot be created;
+// - launch::CreateDirectoryError ("Could not create directory \"%s\": %s", the folder part of
+//   `path` and the system's text for the cause: POSIX "Not a directory", Windows "The file
+//   exists." where a file stands in the way) when a missing folder cannot be created;
 // - launch::FileCreateError ("Unable to create file \"%s\": %s") when the target is read-only, a
-//   folder or held open, or the temporary file cannot be created or put in its place; with
-//   FolderClosed() true when the folder takes no new file (POSIX: EACCES, EPERM or EROFS creating
-//   the temporary file; Windows: ERROR_ACCESS_DENIED or ERROR_WRITE_PROTECT), which the temporary
-//   file, created before the target is looked at, tells apart from a read-only or forbidden target
-//   in a folder that takes new files;
+//   folder ("Is a directory", the C run time's text on Windows too) or held
+//   open, or the temporary file cannot be created or put in its place; with FolderClosed() true
+//   when the folder takes no new file (creating the temporary file is refused as ClosedFolderError
+//   says), which the temporary file, created before the target is looked at, tells apart from a
+//   read-only or forbidden target in a folder that takes new files;
 // - launch::StreamWriteError ("Stream write error") when writing or flushing the bytes fails
 //   (a full disk).
 // <windows.h> defines ReplaceFile as a macro: a Windows file that calls this one #undefs it first.

@@ -46,8 +46,9 @@ bool ShiftHeld();
 // The folder of the player's own settings file, with its final separator, not created here.
 // Windows: the known folder LocalAppData (SHGetFolderPathW, the shell loaded only for this question)
 // followed by launch::kSettingsFolderName. POSIX: launch::ConfigHome of XDG_CONFIG_HOME and HOME
-// followed by launch::kDesktopName. Empty when the system names no such folder. Never throws (but
-// bad_alloc).
+// (HOME unset: the home folder of the password database's entry for the real user, as GLib takes
+// it) followed by launch::kDesktopName. Empty when the system names no such folder. Never throws
+// (but bad_alloc).
 std::string PlayerSettingsFolder();
 
 }  // namespace sys

@@ -45,6 +45,8 @@ std::optional<std::string> SystemDisk::ReadFile(const std::string& path) const {
 
 void SystemDisk::StoreFile(const std::string& path, std::string_view bytes) { sys::ReplaceFile(path, bytes); }
 
+bool SystemDisk::FolderTakesNewFile(const std::string& path) const { return sys::FolderTakesNewFile(path); }
+
 std::string SystemDisk::PlayerSettingsFolder() const { return sys::PlayerSettingsFolder(); }
 
 }  // namespace ui

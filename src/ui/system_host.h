@@ -44,6 +44,7 @@ class SystemDisk : public SettingsDisk {
   bool FileExists(const std::string& path) const override;
   std::optional<std::string> ReadFile(const std::string& path) const override;
   void StoreFile(const std::string& path, std::string_view bytes) override;
+  bool FolderTakesNewFile(const std::string& path) const override;
   std::string PlayerSettingsFolder() const override;
 };
 

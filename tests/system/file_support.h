@@ -7,9 +7,9 @@
 namespace test_support {
 
 // The error codes the file services report (errno on POSIX, GetLastError on Windows) for a
-// read-only target and for a folder standing at the path.
+// read-only target and for a file standing where a folder of the path should be.
 extern const int kReadOnlyError;
-extern const int kFolderAtPathError;
+extern const int kFileInTheWayError;
 
 // Makes a symbolic link at `link` whose target is `target`, taken as written (relative targets are
 // relative to the link's folder). Empty on success, otherwise why this system made none.

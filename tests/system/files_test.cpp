@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,15 +134,18 @@ TEST_F(FilesTest, StoreReportsAFolderThatCannotBeCreated) {
   // A file stands where a folder of the path should be.
   WriteBytes(dir_ / "Games", kOld);
   const std::string folder = dir_ / ("Games" + kSep + "Vorna" + kSep);
-  EXPECT_EQ(ErrorOf([&] { ReplaceFile(folder + "launcher.ini", kNew); }),
-            "Could not create directory \"" + folder + "\"");
+  EXPECT_EQ(
+      ErrorOf([&] { ReplaceFile(folder + "launcher.ini", kNew); }),
+      "Could not create directory \"" + folder + "\": " + SystemErrorText(test_support::kFileInTheWayError));
   EXPECT_EQ(ReadBytes(dir_ / "Games"), kOld);
   EXPECT_EQ(test_support::FolderNames(dir_.Path()), Names{"Games"});
 }
 
+// Named as what it is on every system ("Is a directory"), not as a right the player lacks.
 TEST_F(FilesTest, StoreRefusesAFolderAtThePath) {
   std::filesystem::create_directory(test_support::FsPath(ini_));
-  EXPECT_EQ(ErrorOf([&] { ReplaceFile(ini_, kNew); }), CreateMessage(ini_, test_support::kFolderAtPathError));
+  EXPECT_EQ(ErrorOf([&] { ReplaceFile(ini_, kNew); }),
+            "Unable to create file \"" + ini_ + "\": " + std::strerror(EISDIR));
   EXPECT_TRUE(std::filesystem::is_directory(test_support::FsPath(ini_)));
   EXPECT_EQ(test_support::FolderNames(ini_), Names{});
   EXPECT_EQ(test_support::FolderNames(dir_.Path()), Names{"launcher.ini"});

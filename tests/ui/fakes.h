@@ -130,9 +130,9 @@ class FakeHost : public ui::ProgramHost {
 
 // The settings file on the real disk, through the launcher's own file services, but for what a test
 // makes refuse: a store in a closed folder is refused as a folder that takes no new file refuses it
-// (an installer's Program Files, a read-only mount), and an unreadable file as one that cannot be
-// read; neither needs another user, a mount or a held handle here (the system tests show the real
-// refusals).
+// (an installer's Program Files, a read-only mount), and the folder question answers the same of
+// it; an unreadable file is one that cannot be read. None of it needs another user, a mount or a
+// held handle here (the system tests show the real refusals).
 class FakeDisk : public ui::SettingsDisk {
  public:
   bool FileExists(const std::string& path) const override {
@@ -150,16 +150,21 @@ class FakeDisk : public ui::SettingsDisk {
       throw launch::FileCreateError(path, "Permission denied", true);
     sys::ReplaceFile(path, bytes);
   }
+  bool FolderTakesNewFile(const std::string& path) const override {
+    folder_questions.push_back(path);
+    return closed_folders.count(launch::FolderPart(path)) == 0;
+  }
   std::string PlayerSettingsFolder() const override { return player_folder; }
 
   std::set<std::string> closed_folders;    // with their final separator
   std::set<std::string> unreadable_files;  // that exist (the test puts them there) but cannot be read
   std::string player_folder;               // none unless a test gives one
 
-  // The paths looked at, read and stored at, in order.
+  // The paths looked at, read, stored at and whose folder was asked about, in order.
   mutable std::vector<std::string> looks;
   mutable std::vector<std::string> reads;
   std::vector<std::string> stores;
+  mutable std::vector<std::string> folder_questions;
 };
 
 // The settings in the file at `path` as the launcher reads them into controls that hold `start`.

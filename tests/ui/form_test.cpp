@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -317,42 +319,75 @@ TEST_F(FormTest, ACloseWhoseStoreFailsRaisesEveryTimeAndStoresLater) {
 // ---- which file holds the settings: beside the launcher, or the player's own ----
 
 // How the player's settings folder answers.
-enum class PlayerFolder { Creatable, NotCreatable, Closed };
+enum class PlayerFolder { Creatable, NotCreatable, Closed, FolderAtTheFile };
+
+// What changes on the disk while the window is open.
+enum class MidRun {
+  Nothing,
+  HandEditBeside,     // the player adds a section to the file beside the launcher
+  PlayerFileAppears,  // a player's file, with a section of its own, appears
+};
 
 struct PlaceCase {
   const char* what;
   bool folder_closed;     // the launcher's folder takes no new file
   bool beside;            // a file beside the launcher (FPS=20fps)
   bool beside_read_only;  // ... that is read-only
-  bool player;            // the player's file (FPS=15fps)
+  bool player;            // the player's file (FPS=15fps), another install's or this one's
   PlayerFolder player_folder;
+  MidRun mid_run;
   const char* fps_read;  // what the window shows after its creation
   // Where the close stores (Language=polish): the file beside or the player's file; the other one
   // keeps what it held. Or the error the creation (first run) or the close reports, which names:
   const char* stored;  // "beside", "player", "" when the close fails
-  const char* error;   // "", or the message's start: "beside", "player file", "player folder"
+  const char* error;   // "", or the message's start: "beside", "player file", "player folder", or
+                       // all of it: "player file is a folder"
 };
 
 TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
   using P = PlayerFolder;
+  using M = MidRun;
   const PlaceCase cases[] = {
-      {"writable folder, first run", false, false, false, false, P::Creatable, "60fps", "beside", ""},
-      {"writable folder, a file beside", false, true, false, false, P::Creatable, "20fps", "beside", ""},
-      {"closed folder, first run", true, false, false, false, P::Creatable, "60fps", "player", ""},
-      {"closed folder, shipped file beside", true, true, false, false, P::Creatable, "20fps", "player", ""},
-      {"closed folder, shipped read-only file", true, true, true, false, P::Creatable, "20fps", "player", ""},
-      {"the player's file, beside closed", true, true, false, true, P::Creatable, "15fps", "player", ""},
-      {"the player's file, beside writable", false, true, false, true, P::Creatable, "15fps", "player", ""},
-      {"the player's file, nothing beside", false, false, false, true, P::Creatable, "15fps", "player", ""},
-      {"read-only file in a writable folder", false, true, true, false, P::Creatable, "20fps", "", "beside"},
-      {"player's folder not creatable, first run", true, false, false, false, P::NotCreatable, "60fps", "",
-       "player folder"},
-      {"player's folder not creatable, file beside", true, true, false, false, P::NotCreatable, "20fps", "",
-       "player folder"},
-      {"player's folder closed too", true, true, false, false, P::Closed, "20fps", "", "player file"},
+      {"writable folder, first run", false, false, false, false, P::Creatable, M::Nothing, "60fps", "beside",
+       ""},
+      {"writable folder, a file beside", false, true, false, false, P::Creatable, M::Nothing, "20fps",
+       "beside", ""},
+      {"writable folder, a hand edit beside meanwhile", false, true, false, false, P::Creatable,
+       M::HandEditBeside, "20fps", "beside", ""},
+      {"writable folder, a player's file appears meanwhile", false, true, false, false, P::Creatable,
+       M::PlayerFileAppears, "20fps", "beside", ""},
+      {"two installs: another's player's file, the one beside writable", false, true, false, true,
+       P::Creatable, M::Nothing, "20fps", "beside", ""},
+      {"two installs: another's player's file, first run in a writable folder", false, false, false, true,
+       P::Creatable, M::Nothing, "60fps", "beside", ""},
+      {"closed folder, first run", true, false, false, false, P::Creatable, M::Nothing, "60fps", "player",
+       ""},
+      {"closed folder, shipped file beside", true, true, false, false, P::Creatable, M::Nothing, "20fps",
+       "player", ""},
+      {"closed folder, shipped read-only defaults", true, true, true, false, P::Creatable, M::Nothing,
+       "20fps", "player", ""},
+      {"closed folder, a player's file appears meanwhile", true, true, true, false, P::Creatable,
+       M::PlayerFileAppears, "20fps", "player", ""},
+      {"closed folder, the player's file present", true, true, false, true, P::Creatable, M::Nothing, "15fps",
+       "player", ""},
+      {"closed folder, the player's file present, nothing beside", true, false, false, true, P::Creatable,
+       M::Nothing, "15fps", "player", ""},
+      {"read-only file in a writable folder", false, true, true, false, P::Creatable, M::Nothing, "20fps", "",
+       "beside"},
+      {"read-only file in a writable folder, a player's file present", false, true, true, true, P::Creatable,
+       M::Nothing, "20fps", "", "beside"},
+      {"player's folder not creatable, first run", true, false, false, false, P::NotCreatable, M::Nothing,
+       "60fps", "", "player folder"},
+      {"player's folder not creatable, file beside", true, true, false, false, P::NotCreatable, M::Nothing,
+       "20fps", "", "player folder"},
+      {"player's folder closed too", true, true, false, false, P::Closed, M::Nothing, "20fps", "",
+       "player file"},
+      {"a folder at the player's file", true, true, false, false, P::FolderAtTheFile, M::Nothing, "20fps", "",
+       "player file is a folder"},
   };
   const std::string beside_bytes = "[Settings]\r\nFPS=20fps\r\n";
   const std::string player_bytes = "[Settings]\r\nFPS=15fps\r\n";
+  const std::string own_section = "[Keys]\r\njump=space\r\n";
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.what);
     fake::Log case_log;
@@ -364,25 +399,29 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
     case_host.command_line = "\"" + fake::Utf8(place.Launcher()) + "\"";
     case_host.executable_path = fake::Utf8(place.Launcher());
     case_disk.player_folder = place.PlayerFolder();
+    const std::filesystem::path beside = place.Settings();
+    const std::filesystem::path player = place.PlayerSettings();
     if (c.folder_closed) case_disk.closed_folders.insert(place.ExeDir());
-    if (c.beside) test_support::WriteBytes(fake::Utf8(place.Settings()), beside_bytes);
-    if (c.beside_read_only) test_support::SetReadOnly(fake::Utf8(place.Settings()), true);
+    if (c.beside) test_support::WriteBytes(fake::Utf8(beside), beside_bytes);
+    if (c.beside_read_only) test_support::SetReadOnly(fake::Utf8(beside), true);
     if (c.player) {
-      std::filesystem::create_directories(place.PlayerSettings().parent_path());
-      test_support::WriteBytes(fake::Utf8(place.PlayerSettings()), player_bytes);
+      std::filesystem::create_directories(player.parent_path());
+      test_support::WriteBytes(fake::Utf8(player), player_bytes);
     }
     if (c.player_folder == P::NotCreatable)
       test_support::WriteBytes(fake::Utf8(place.Outside() / "player"), "a file");
+    if (c.player_folder == P::FolderAtTheFile) std::filesystem::create_directories(player);
     if (c.player_folder == P::Closed) {
-      std::filesystem::create_directories(place.PlayerSettings().parent_path());
+      std::filesystem::create_directories(player.parent_path());
       case_disk.closed_folders.insert(place.PlayerFolder());
     }
     const std::string expected_error =
-        std::string(c.error) == "beside" ? "Unable to create file \"" + fake::Utf8(place.Settings()) + "\": "
-        : std::string(c.error) == "player file"
-            ? "Unable to create file \"" + fake::Utf8(place.PlayerSettings()) + "\": "
+        std::string(c.error) == "beside"        ? "Unable to create file \"" + fake::Utf8(beside) + "\": "
+        : std::string(c.error) == "player file" ? "Unable to create file \"" + fake::Utf8(player) + "\": "
         : std::string(c.error) == "player folder"
-            ? "Could not create directory \"" + place.PlayerFolder() + "\""
+            ? "Could not create directory \"" + place.PlayerFolder() + "\": "
+        : std::string(c.error) == "player file is a folder"
+            ? "Unable to create file \"" + fake::Utf8(player) + "\": " + std::strerror(EISDIR)
             : std::string();
 
     ui::TVornaForm case_form(case_view, case_host, case_boxes, case_disk);
@@ -392,12 +431,29 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
     } catch (const launch::LaunchError& error) {
       create_error = error.what();
     }
-    // Only a first run stores at the start.
-    if (!c.beside && !c.player && !expected_error.empty())
+    // Only a first run stores at the start: where the settings file is missing.
+    const bool first_run = !c.beside && !(c.player && c.folder_closed);
+    if (first_run && !expected_error.empty())
       EXPECT_EQ(create_error.rfind(expected_error, 0), 0u) << create_error;
     else
       EXPECT_EQ(create_error, "");
     EXPECT_EQ(case_view.values.Text(Setting::FPS), c.fps_read);
+    // The start looked for the player's file once (and again as the settings file when it is one),
+    // and asked the launcher's folder only where the player's file was there to choose.
+    EXPECT_EQ(std::count(case_disk.looks.begin(), case_disk.looks.end(), fake::Utf8(player)),
+              c.player && c.folder_closed ? 2 : 1);
+    EXPECT_EQ(case_disk.folder_questions.size(), c.player ? 1u : 0u);
+
+    std::string appeared;
+    if (c.mid_run == M::HandEditBeside) {
+      test_support::SetReadOnly(fake::Utf8(beside), false);
+      test_support::WriteBytes(fake::Utf8(beside), own_section + beside_bytes);
+    }
+    if (c.mid_run == M::PlayerFileAppears) {
+      appeared = own_section + "[Settings]\r\nFPS=15fps\r\nLanguage=czech\r\n";
+      std::filesystem::create_directories(player.parent_path());
+      test_support::WriteBytes(fake::Utf8(player), appeared);
+    }
 
     case_view.values.SetText(Setting::Language, "polish");
     ui::CloseAction action = ui::CloseAction::Free;
@@ -413,11 +469,13 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
       EXPECT_EQ(close_error.rfind(expected_error, 0), 0u) << close_error;
 
     const std::string stored = c.stored;
-    const std::filesystem::path beside = place.Settings();
-    const std::filesystem::path player = place.PlayerSettings();
     if (stored == "beside") {
       EXPECT_EQ(fake::ReadSettingsFile(beside).Text(Setting::Language), "polish");
       EXPECT_EQ(fake::ReadSettingsFile(beside).Text(Setting::FPS), c.fps_read);
+      if (c.mid_run == M::HandEditBeside) {
+        EXPECT_TRUE(test_support::ReadBytes(fake::Utf8(beside)).starts_with(own_section))
+            << "the edit is kept";
+      }
     } else if (c.beside) {
       EXPECT_EQ(test_support::ReadBytes(fake::Utf8(beside)), beside_bytes)
           << "the file beside is never changed";
@@ -427,15 +485,62 @@ TEST_F(FormTest, TheSettingsFileIsTheOneBesideUnlessItsFolderTakesNoNewFile) {
     if (stored == "player") {
       EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::Language), "polish");
       EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::FPS), c.fps_read) << "what was read goes on";
+      if (c.mid_run == M::PlayerFileAppears) {
+        EXPECT_TRUE(test_support::ReadBytes(fake::Utf8(player)).starts_with(own_section))
+            << "what appeared meanwhile is kept";
+      }
+    } else if (c.mid_run == M::PlayerFileAppears) {
+      EXPECT_EQ(test_support::ReadBytes(fake::Utf8(player)), appeared);
     } else if (c.player) {
       EXPECT_EQ(test_support::ReadBytes(fake::Utf8(player)), player_bytes);
+    } else if (c.player_folder == P::FolderAtTheFile) {
+      EXPECT_TRUE(std::filesystem::is_directory(player));
     } else {
       EXPECT_FALSE(std::filesystem::exists(player)) << "nothing in the player's folder";
     }
-    // The player's file was looked for once, at the start; every later step knew where to go.
-    EXPECT_EQ(std::count(case_disk.looks.begin(), case_disk.looks.end(), fake::Utf8(player)),
-              c.player ? 2 : 1);
   }
+}
+
+// Two installs of the game share the player's folder: one where the player may not add a file (a
+// system package), one where the player may (a Steam library). Taking turns, each keeps its own
+// choices: the writable one never reads or writes the player's file that the other one keeps.
+TEST_F(FormTest, TwoInstallsKeepTheirOwnChoicesTakingTurns) {
+  test_support::LauncherFolder closed_install("closed install");
+  test_support::LauncherFolder open_install("open install");
+  test_support::WriteBytes(fake::Utf8(open_install.Settings()), "[Settings]\r\nResolution=800x600\r\n");
+  fake::FakeDisk shared_disk;
+  shared_disk.player_folder = closed_install.PlayerFolder();
+  shared_disk.closed_folders.insert(closed_install.ExeDir());
+  // One run of the launcher of `install`: what its window showed, after which it closes with `fps`.
+  const auto run = [&](const test_support::LauncherFolder& install, const char* fps) {
+    fake::Log run_log;
+    fake::FakeView run_view(run_log);
+    fake::FakeHost run_host(run_log);
+    fake::FakeBoxes run_boxes(run_log);
+    run_host.command_line = "\"" + fake::Utf8(install.Launcher()) + "\"";
+    run_host.executable_path = fake::Utf8(install.Launcher());
+    ui::TVornaForm run_form(run_view, run_host, run_boxes, shared_disk);
+    run_form.FormCreate();
+    const LaunchSettings shown = run_view.values;
+    run_view.values.SetText(Setting::FPS, fps);
+    ui::CloseAction action = ui::CloseAction::Free;
+    run_form.FormClose(action);
+    return shown;
+  };
+  const std::filesystem::path player = closed_install.PlayerSettings();
+
+  EXPECT_EQ(run(closed_install, "15fps").Text(Setting::Resolution), "1920x1080");
+  const std::string kept = test_support::ReadBytes(fake::Utf8(player));
+  LaunchSettings shown = run(open_install, "30fps");
+  EXPECT_EQ(shown.Text(Setting::Resolution), "800x600");
+  EXPECT_EQ(shown.Text(Setting::FPS), "60fps") << "not the other install's";
+  EXPECT_EQ(test_support::ReadBytes(fake::Utf8(player)), kept);
+  EXPECT_EQ(run(closed_install, "20fps").Text(Setting::FPS), "15fps");
+  shown = run(open_install, "30fps");
+  EXPECT_EQ(shown.Text(Setting::Resolution), "800x600");
+  EXPECT_EQ(shown.Text(Setting::FPS), "30fps");
+  EXPECT_EQ(fake::ReadSettingsFile(player).Text(Setting::FPS), "20fps");
+  EXPECT_FALSE(closed_install.HasSettings());
 }
 
 // Once a store has gone to the player's file, that file is the settings file for the rest of the

@@ -258,8 +258,10 @@ TEST_F(SettingsIoTest, AFolderThatCannotBeCreatedFailsTheClose) {
   WriteBytes(dir_ / "Games", "a file, not a folder");
   const std::string folder = dir_ / ("Games" + test_support::kSep);
   const fake::FakeView view(log_);
-  EXPECT_EQ(ErrorOf([&] { Write(view, folder + "launcher.ini"); }),
-            "Could not create directory \"" + folder + "\"");
+  // With the system's text for a file in the way (the system tests hold it exactly).
+  const std::string message = ErrorOf([&] { Write(view, folder + "launcher.ini"); });
+  const std::string form = "Could not create directory \"" + folder + "\": ";
+  EXPECT_TRUE(message.starts_with(form) && message.size() > form.size()) << message;
 }
 
 TEST_F(SettingsIoTest, AnUnreadableFileChangesNoControlAndWritesNothing) {

@@ -48,17 +48,49 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
-bool MakeFolders(std::string folder) {
+// The refusals of a new file in a folder that say the folder takes none for this user: no right to
+// add an entry (EACCES; EPERM from an immutable folder or a security module) and a read-only file
+// system (EROFS). They decide where the settings go (launch/settings_place.h): a store refused so
+// goes to the player's own file, every other refusal is reported.
+bool ClosedFolderError(int code) { return code == EACCES || code == EPERM || code == EROFS; }
+
+// Folders made for the settings are the user's alone, as the XDG base directory rules want of the
+// user's configuration folders (the umask may narrow it further, never widen it).
+constexpr mode_t kFolderMode = 0700;
+
+// Creates `folder` and its missing parents: 0 when it exists as a folder afterwards, otherwise the
+// error of the folder that could not be made (ENOTDIR where a file stands in the way, also where it
+// has the folder's own name, which mkdir answers with the less telling EEXIST).
+int MakeFolders(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder.empty() || IsFolder(folder)) return true;
-  if (::mkdir(folder.c_str(), 0777) == 0) return true;
+  if (folder.empty() || IsFolder(folder)) return 0;
+  if (::mkdir(folder.c_str(), kFolderMode) == 0) return 0;
   if (errno == ENOENT) {
     const std::string parent = FolderOf(folder);
-    if (parent.empty() || !MakeFolders(parent)) return false;
-    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+    if (parent.empty()) return ENOENT;
+    if (const int error = MakeFolders(parent); error != 0) return error;
+    if (::mkdir(folder.c_str(), kFolderMode) == 0) return 0;
   }
-  return errno == EEXIST && IsFolder(folder);
+  const int error = errno;
+  if (error != EEXIST) return error;
+  return IsFolder(folder) ? 0 : ENOTDIR;
+}
+
+// The file that a store at `path` replaces: a symbolic link at `path` followed to its final target
+// (the link stays). Empty for a chain that does not end or a link that cannot be read, with the
+// cause in `error`.
+std::string LinkedTarget(const std::string& path, int& error) {
+  std::string target = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    error = ELOOP;
+    if (links == kMaxLinks) return {};
+    std::optional<std::string> next = LinkTarget(target);
+    error = errno;
+    if (!next) return {};
+    target = std::move(*next);
+  }
 }
 
 // Removes the temporary file unless the store has put it in place.
@@ -83,18 +115,12 @@ class TemporaryFile {
 
 void Store(const std::string& path, std::string_view bytes, const StoreFaults* faults) {
   const std::string folder = FolderOf(path);
-  if (!MakeFolders(folder)) throw launch::CreateDirectoryError(folder);
+  if (const int error = MakeFolders(folder); error != 0)
+    throw launch::CreateDirectoryError(folder, SystemErrorText(error));
 
-  // The link stays; its target is what gets replaced.
-  std::string target = path;
-  for (int links = 0;; ++links) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    if (links == kMaxLinks) ThrowCreateError(path, ELOOP);
-    std::optional<std::string> next = LinkTarget(target);
-    if (!next) ThrowCreateError(path, errno);
-    target = std::move(*next);
-  }
+  int link_error = 0;
+  const std::string target = LinkedTarget(path, link_error);
+  if (target.empty()) ThrowCreateError(path, link_error);
 
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -109,8 +135,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   if (!fd) {
     const int code = errno;
     temporary.Keep();  // not ours: creating it failed
-    if (code == EACCES || code == EPERM || code == EROFS)
-      throw launch::FileCreateError(path, SystemErrorText(code), true);
+    if (ClosedFolderError(code)) throw launch::FileCreateError(path, SystemErrorText(code), true);
     ThrowCreateError(path, code);
   }
   if (exists) {
@@ -139,6 +164,15 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
 }
 
 }  // namespace
+
+bool FolderTakesNewFile(const std::string& path) {
+  int link_error = 0;
+  const std::string target = LinkedTarget(path, link_error);
+  if (target.empty()) return true;  // the store reports the link itself
+  const std::string folder = FolderOf(target);
+  return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ||
+         !ClosedFolderError(errno);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

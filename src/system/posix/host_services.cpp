@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -171,7 +171,7 @@ UniqueFd ConnectTcp(const std::string& host, int number, x11::AuthAddress& auth_
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0) return {};
-  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, &freeaddrinfo);
+  const UniqueAddressInfo list(found);
   for (const addrinfo* entry = list.get(); entry; entry = entry->ai_next) {
     UniqueFd socket_fd = Connect(entry->ai_family, entry->ai_addr, entry->ai_addrlen, deadline);
     if (socket_fd.get() < 0) continue;
@@ -333,14 +333,39 @@ bool ShiftHeld() {
   return keymap && x11::AnyKeyDown(*keymap, *shift_keys);
 }
 
+namespace {
+
+// The home folder of the password database's entry for the real user: where HOME points unless a
+// session unset it, as GLib takes it then. Empty when the database has no entry.
+std::string PasswordDatabaseHome() {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return error == 0 && found != nullptr && found->pw_dir != nullptr ? found->pw_dir : std::string();
+  }
+}
+
+}  // namespace
+
 std::string PlayerSettingsFolder() {
   const auto variable = [](const char* name) -> std::optional<std::string_view> {
     const char* value = std::getenv(name);
     return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
   };
-  const std::string base = launch::ConfigHome(variable("XDG_CONFIG_HOME"), variable("HOME"));
+  const std::optional<std::string_view> xdg_config_home = variable("XDG_CONFIG_HOME");
+  const std::optional<std::string_view> home = variable("HOME");
+  std::string base = launch::ConfigHome(xdg_config_home, home);
+  // The database is asked only when its answer is needed: its lookup may go to a network service.
+  if (base.empty() && !home) base = launch::ConfigHome(xdg_config_home, PasswordDatabaseHome());
   if (base.empty()) return {};
-  return base + "/" + std::string(launch::kDesktopName) + "/";
+  return base + std::string(launch::kDesktopName) + "/";
 }
 
 }  // namespace sys

@@ -6,6 +6,8 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -115,19 +117,45 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Creates `folder` and its missing parents; true when it exists as a folder afterwards.
-bool MakeFolders(std::wstring folder) {
+// The refusals of a new file in a folder that say the folder takes none for this user: no right to
+// add a file (ERROR_ACCESS_DENIED, once a held name has been waited out) and a write-protected
+// medium (ERROR_WRITE_PROTECT). They decide where the settings go (launch/settings_place.h): a
+// store refused so goes to the player's own file, every other refusal is reported.
+bool ClosedFolderError(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT; }
+
+// Creates `folder` and its missing parents: 0 when it exists as a folder afterwards, otherwise the
+// error of the folder that could not be made (ERROR_FILE_EXISTS where a file has its name, which
+// CreateDirectoryW answers with the less telling ERROR_ALREADY_EXISTS).
+DWORD MakeFolders(std::wstring folder) {
   while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  if (folder.empty() || IsFolder(folder)) return true;
-  if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
+  if (folder.empty() || IsFolder(folder)) return 0;
+  if (::CreateDirectoryW(folder.c_str(), nullptr)) return 0;
   DWORD error = ::GetLastError();
   if (error == ERROR_PATH_NOT_FOUND) {
     const std::wstring parent = FolderOf(folder);
-    if (parent.empty() || parent == folder || !MakeFolders(parent)) return false;
-    if (::CreateDirectoryW(folder.c_str(), nullptr)) return true;
+    if (parent.empty() || parent == folder) return error;
+    if (const DWORD parent_error = MakeFolders(parent); parent_error != 0) return parent_error;
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) return 0;
     error = ::GetLastError();
   }
-  return error == ERROR_ALREADY_EXISTS && IsFolder(folder);
+  if (error != ERROR_ALREADY_EXISTS) return error;
+  return IsFolder(folder) ? 0 : ERROR_FILE_EXISTS;
+}
+
+// The file that a store at `path` replaces: a symbolic link at `path` followed to its final target
+// (the link stays; other reparse points are the file itself). Empty for a chain that does not end.
+std::wstring LinkedTarget(const std::string& path) {
+  std::wstring target = ToUtf16(path);
+  for (int links = 0;; ++links) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return target;
+    const std::optional<ReparseTarget> reparse = ReadReparsePoint(target);
+    if (!reparse || reparse->kind != ReparseKind::SymbolicLink) return target;
+    if (links == kMaxLinks) return {};
+    target = SymbolicLinkPath(target, *reparse);
+  }
 }
 
 // On-access virus scanners, the search indexer and sync clients open a file right after it is
@@ -233,20 +261,11 @@ class TemporaryFile {
 
 void Store(const std::string& path, std::string_view bytes, const StoreFaults* faults) {
   const std::string folder = launch::FolderPart(path);
-  if (!MakeFolders(ToUtf16(folder))) throw launch::CreateDirectoryError(folder);
+  if (const DWORD error = MakeFolders(ToUtf16(folder)); error != 0)
+    throw launch::CreateDirectoryError(folder, SystemErrorText(static_cast<int>(error)));
 
-  // The link stays; its target is what gets replaced.
-  std::wstring target = ToUtf16(path);
-  for (int links = 0;; ++links) {
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      break;
-    const std::optional<ReparseTarget> reparse = ReadReparsePoint(target);
-    if (!reparse || reparse->kind != ReparseKind::SymbolicLink) break;
-    if (links == kMaxLinks) ThrowCreateError(path, ERROR_CANT_RESOLVE_FILENAME);
-    target = SymbolicLinkPath(target, *reparse);
-  }
+  const std::wstring target = LinkedTarget(path);
+  if (target.empty()) ThrowCreateError(path, ERROR_CANT_RESOLVE_FILENAME);
 
   Patience patience(faults);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
@@ -268,9 +287,7 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
     // Only a name whose delete is pending is worth waiting for.
     if (!patience.WaitAfter(error, temporary.Path(), DELETE)) {
       temporary.Keep();  // not ours: creating it failed
-      // No right to create a file in the folder, or a write-protected medium: the folder takes no
-      // new file. (A held name has been waited out above.)
-      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+      if (ClosedFolderError(error))
         throw launch::FileCreateError(path, SystemErrorText(static_cast<int>(error)), true);
       ThrowCreateError(path, error);
     }
@@ -280,6 +297,11 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
   // The target is looked at only now that the folder has taken the temporary file, so that a
   // read-only or forbidden target is told apart from a folder that takes no new file.
   if (exists) {
+    // A folder would refuse as a file the user may not write refuses ("Access denied."), which sends
+    // the player looking for a right that is there. The system has no telling text for it on every
+    // version; the C run time's is the one POSIX gives too.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      throw launch::FileCreateError(path, std::strerror(EISDIR));
     // The read-only attribute binds every program, an administrator's too; refused before the target
     // is opened, as the system itself refuses it (wine running as root would not).
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowCreateError(path, ERROR_ACCESS_DENIED);
@@ -319,6 +341,16 @@ void Store(const std::string& path, std::string_view bytes, const StoreFaults* f
 }
 
 }  // namespace
+
+bool FolderTakesNewFile(const std::string& path) {
+  const std::wstring target = LinkedTarget(path);
+  if (target.empty()) return true;  // the store reports the link itself
+  // The store's own temporary file, deleted as its handle closes; one left by a killed store makes
+  // the creation fail, but a folder that holds it took it.
+  const UniqueFile probe(::CreateFileW((target + L".tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return probe || !ClosedFolderError(::GetLastError());
+}
 
 bool FileExists(const std::string& path) { return Exists(ToUtf16(path), true); }
 

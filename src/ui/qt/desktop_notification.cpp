@@ -57,11 +57,6 @@ struct Dbus {
 #undef VORNA_DBUS_DECLARE
 };
 
-struct LibraryCloser {
-  void operator()(void* library) const { dlclose(library); }
-};
-using Library = std::unique_ptr<void, LibraryCloser>;
-
 // Looks every function up; false when one is missing.
 bool Bind(void* library, Dbus& dbus) {
   bool complete = true;
@@ -184,7 +179,7 @@ bool ReadsMarkup(const Dbus& dbus, DBusConnection* connection) {
 
 // The conversation with the bus, blocking: libdbus's calls wait without a limit of their own.
 void Notify(const std::string& address, std::string_view summary, std::string_view body) {
-  const Library library(dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL));
+  const sys::UniqueLibrary library(dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL));
   Dbus dbus;
   if (!library || !Bind(library.get(), dbus)) return;
 

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "launch/product.h"
+#include "system/posix/handles.h"
 #include "ui/qt/desktop_notification.h"
 #include "ui/qt/module.h"
 #include "ui/texts.h"
@@ -42,15 +44,7 @@ Language report_language = Language::English;
 // The module's toolkit together with the library that holds its code.
 class ModuleToolkit final : public Toolkit {
  public:
-  explicit ModuleToolkit(void* library) : library_(library) {}
-  ModuleToolkit(const ModuleToolkit&) = delete;
-  ModuleToolkit& operator=(const ModuleToolkit&) = delete;
-  ~ModuleToolkit() override {
-    toolkit_.reset();
-    // Qt's libraries cannot be unloaded once an application has run; the module was opened with
-    // RTLD_NODELETE, so this only gives the handle back.
-    dlclose(library_);
-  }
+  explicit ModuleToolkit(sys::UniqueLibrary library) : library_(std::move(library)) {}
 
   std::unique_ptr<Toolkit>& Inner() { return toolkit_; }
 
@@ -65,18 +59,22 @@ class ModuleToolkit final : public Toolkit {
   }
 
  private:
-  void* library_;
+  // Given back after the toolkit has gone (members end in reverse order). Qt's libraries cannot be
+  // unloaded once an application has run; the module was opened with RTLD_NODELETE, so this only
+  // gives the handle back.
+  sys::UniqueLibrary library_;
   std::unique_ptr<Toolkit> toolkit_;
 };
 
 }  // namespace
 
 std::unique_ptr<Toolkit> LoadQtModule(const std::string& path, Language language) {
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  sys::UniqueLibrary library(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
   if (!library) EndWithoutModule(dlerror(), language);
-  auto toolkit = std::make_unique<ModuleToolkit>(library);
+  void* const handle = library.get();
+  auto toolkit = std::make_unique<ModuleToolkit>(std::move(library));
   dlerror();
-  void* entry = dlsym(library, kQtModuleEntry);
+  void* entry = dlsym(handle, kQtModuleEntry);
   if (!entry) EndWithoutModule(dlerror(), language);
   report_language = language;
   reinterpret_cast<CreateQtToolkitFunction>(entry)(toolkit->Inner(), &EndWithoutPlatform, language);

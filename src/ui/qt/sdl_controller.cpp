@@ -3,11 +3,13 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include "system/posix/handles.h"
+
 namespace ui {
 
 // The library and the functions the window uses, typed from SDL's own declarations.
 struct SdlController::Sdl {
-  void* library = nullptr;
+  sys::UniqueLibrary library;
   decltype(&::SDL_SetHintWithPriority) set_hint = nullptr;
   decltype(&::SDL_InitSubSystem) init_subsystem = nullptr;
   decltype(&::SDL_QuitSubSystem) quit_subsystem = nullptr;
@@ -26,12 +28,12 @@ struct SdlController::Sdl {
 
   template <class Function>
   bool Find(Function& function, const char* name) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
+    function = reinterpret_cast<Function>(dlsym(library.get(), name));
     return function != nullptr;
   }
 
   bool Start() {
-    library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    library.reset(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL));
     if (!library) return false;
     if (!Find(set_hint, "SDL_SetHintWithPriority") || !Find(init_subsystem, "SDL_InitSubSystem") ||
         !Find(quit_subsystem, "SDL_QuitSubSystem") || !Find(joystick_event_state, "SDL_JoystickEventState") ||
@@ -56,8 +58,8 @@ struct SdlController::Sdl {
     if (controller) close(controller);
     if (started) quit_subsystem(SDL_INIT_GAMECONTROLLER);
     // A started library stays loaded: SDL's threads (device detection) may still be winding down.
-    // One that never started has none and is closed.
-    if (!started && library) dlclose(library);
+    // One that never started has none and is closed by its owner.
+    if (started) library.release();
   }
 };
 

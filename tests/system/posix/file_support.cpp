@@ -9,7 +9,7 @@
 namespace test_support {
 
 const int kReadOnlyError = EACCES;
-const int kFolderAtPathError = EISDIR;
+const int kFileInTheWayError = ENOTDIR;
 
 std::string MakeSymlink(const std::string& target, const std::string& link, bool /*to_folder*/) {
   if (::symlink(target.c_str(), link.c_str()) != 0) return std::string("symlink: ") + std::strerror(errno);

@@ -71,14 +71,24 @@ ToolResult RunCaptured(std::vector<std::string> words) {
   return result;
 }
 
-// Runs the helper program with `args` as "nobody" (through setpriv when the tests run as root,
-// directly when they already run as an ordinary user).
-ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args) {
-  std::vector<std::string> words;
-  if (::geteuid() == 0) words = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+// Runs the helper program with `args` as `user` and `group` (through setpriv when the tests run as
+// root, directly when they already run as an ordinary user), after the words of `env`.
+ToolResult RunAsUser(const char* user, const char* group, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}) {
+  std::vector<std::string> words = {"env"};
+  words.insert(words.end(), env.begin(), env.end());
+  if (::geteuid() == 0)
+    words.insert(words.end(), {"setpriv", std::string("--reuid=") + user, std::string("--regid=") + group,
+                               "--clear-groups"});
   words.push_back(VORNA_FILE_SERVICE_TOOL);
   words.insert(words.end(), args.begin(), args.end());
   return RunCaptured(std::move(words));
+}
+
+// The same as "nobody", the unprivileged user of every system.
+ToolResult RunAsUnprivilegedUser(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env = {}) {
+  return RunAsUser("nobody", "nogroup", args, env);
 }
 
 TEST(FilesPosix, StoreKeepsTheTargetsPermissionBits) {
@@ -128,12 +138,73 @@ TEST_F(FilesAsUnprivilegedUser, AFolderClosedToWritingRefusesTheStoreAsAClosedFo
   EXPECT_EQ(test_support::FolderNames(closed), Names{"launcher.ini"});
 }
 
+// The question the settings' place asks before any store answers as the store would: closed where
+// the store is refused as a closed folder, open where it is not (a read-only file included), and
+// asked of the folder that a symbolic link's target lies in.
+TEST_F(FilesAsUnprivilegedUser, TheFolderQuestionAnswersAsTheStoreFindsTheFolder) {
+  const std::string closed = dir_ / "closed";
+  const std::string open = dir_ / "open";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  SetMode(open, 0777);
+  WriteBytes(closed + "/launcher.ini", kOld);
+  SetMode(closed + "/launcher.ini", 0666);
+  WriteBytes(open + "/read-only.ini", kOld);
+  SetMode(open + "/read-only.ini", 0444);
+  ASSERT_EQ(::symlink((open + "/linked.ini").c_str(), (closed + "/link.ini").c_str()), 0);
+  ASSERT_EQ(::symlink((closed + "/launcher.ini").c_str(), (open + "/into-closed.ini").c_str()), 0);
+  struct Case {
+    std::string path;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {closed + "/launcher.ini", "closed"}, {closed + "/missing.ini", "closed"},
+      {open + "/missing.ini", "takes"},     {open + "/read-only.ini", "takes"},
+      {closed + "/link.ini", "takes"},      {open + "/into-closed.ini", "closed"},
+      {dir_ / "gone/x.ini", "takes"},  // a missing folder is made by the store, or reported
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunAsUnprivilegedUser({"takes", c.path}).output, c.answer) << c.path;
+}
+
+// The folders a store makes are the user's alone, whatever the umask lets through: another user may
+// neither list them nor read the file in them.
+TEST_F(FilesAsUnprivilegedUser, FoldersTheStoreMakesAreTheUsersAlone) {
+  const std::string open = dir_ / "open";
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  SetMode(open, 0777);
+  const std::string ini = open + "/config/game/launcher.ini";
+  const mode_t umask_before = ::umask(0);
+  const ToolResult stored = RunAsUnprivilegedUser({"store", ini, kNew});
+  ::umask(umask_before);
+  EXPECT_EQ(stored.output, "stored");
+  EXPECT_EQ(ModeOf(open + "/config"), 0700u);
+  EXPECT_EQ(ModeOf(open + "/config/game"), 0700u);
+  EXPECT_EQ(ModeOf(open), 0777u) << "a folder that was there keeps its mode";
+  if (::geteuid() != 0) GTEST_SKIP() << "no other user to ask";
+  EXPECT_EQ(RunAsUnprivilegedUser({"read", ini}).output, "bytes:" + kNew);
+  EXPECT_EQ(RunAsUser("65533", "65533", {"read", ini}).output, "bytes:(none)") << "another user sees nothing";
+}
+
+// HOME unset: the player's folder is under the home of the password database's entry, as GLib
+// takes it ("nobody" has /nonexistent on Debian); an absolute XDG_CONFIG_HOME needs no home.
+TEST_F(FilesAsUnprivilegedUser, WithoutHomeThePlayersFolderIsUnderThePasswordDatabasesHome) {
+  const std::string desktop(launch::kDesktopName);
+  EXPECT_EQ(RunAsUnprivilegedUser({"player-folder"}, {"-u", "HOME", "-u", "XDG_CONFIG_HOME"}).output,
+            "/nonexistent/.config/" + desktop + "/");
+  EXPECT_EQ(RunAsUnprivilegedUser({"player-folder"}, {"-u", "HOME", "XDG_CONFIG_HOME=/conf"}).output,
+            "/conf/" + desktop + "/");
+  EXPECT_EQ(RunAsUnprivilegedUser({"player-folder"}, {"-u", "XDG_CONFIG_HOME", "HOME=/home/p"}).output,
+            "/home/p/.config/" + desktop + "/")
+      << "a HOME that is set wins";
+}
+
 TEST_F(FilesAsUnprivilegedUser, AFolderThatCannotBeCreatedIsReported) {
   const std::string closed = dir_ / "closed";
   ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
   const ToolResult result = RunAsUnprivilegedUser({"store", closed + "/Games/Vorna/launcher.ini", kNew});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.output, "error:Could not create directory \"" + closed + "/Games/Vorna/\"");
+  EXPECT_EQ(result.output,
+            "error:Could not create directory \"" + closed + "/Games/Vorna/\": " + SystemErrorText(EACCES));
   EXPECT_EQ(test_support::FolderNames(closed), Names{});
 }
 
@@ -216,6 +287,7 @@ TEST(PlayerSettingsFolder, IsTheConfigHomeOfTheEnvironmentAndTheDesktopName) {
       {"", "/home/p", "/home/p/.config/" + desktop + "/"},
       {"conf", "/home/p", "/home/p/.config/" + desktop + "/"},
       {nullptr, "", ""},
+      {"/", "/home/p", "/" + desktop + "/"},
   };
   const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
   const char* saved_home = std::getenv("HOME");

@@ -7,7 +7,7 @@
 namespace test_support {
 
 const int kReadOnlyError = ERROR_ACCESS_DENIED;
-const int kFolderAtPathError = ERROR_ACCESS_DENIED;
+const int kFileInTheWayError = ERROR_FILE_EXISTS;
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -248,29 +250,29 @@ TEST(FilesWin32, RefusalsThatWaitingCannotChangeAnswerAtOnce) {
   struct Case {
     const char* what;
     void (*make)(const test_support::TempFolder& dir);
-    DWORD error;
+    std::string text;  // the cause the report gives
   };
   const Case cases[] = {
       {"the read-only attribute",
        [](const test_support::TempFolder& dir) { test_support::SetReadOnly(dir / "launcher.ini", true); },
-       ERROR_ACCESS_DENIED},
+       SystemErrorText(ERROR_ACCESS_DENIED)},
       {"a folder at the path",
        [](const test_support::TempFolder& dir) {
          std::filesystem::remove(test_support::FsPath(dir / "launcher.ini"));
          std::filesystem::create_directory(test_support::FsPath(dir / "launcher.ini"));
        },
-       ERROR_ACCESS_DENIED},
+       std::strerror(EISDIR)},  // named as what it is, not as a right the player lacks
       {"a folder at the temporary file's path",
        [](const test_support::TempFolder& dir) {
          std::filesystem::create_directory(test_support::FsPath(dir / "launcher.ini.tmp"));
        },
-       ERROR_FILE_EXISTS},
+       SystemErrorText(ERROR_FILE_EXISTS)},
       {"a read-only temporary file left behind",
        [](const test_support::TempFolder& dir) {
          WriteBytes(dir / "launcher.ini.tmp", kOld);
          test_support::SetReadOnly(dir / "launcher.ini.tmp", true);
        },
-       ERROR_FILE_EXISTS},
+       SystemErrorText(ERROR_FILE_EXISTS)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,7 +285,7 @@ TEST(FilesWin32, RefusalsThatWaitingCannotChangeAnswerAtOnce) {
     StoreFaults faults;
     faults.pausing = [&pauses] { ++pauses; };
     EXPECT_EQ(ErrorOf([&] { ReplaceFileWithFaults(ini, kNew, faults); }),
-              "Unable to create file \"" + ini + "\": " + SystemErrorText(static_cast<int>(c.error)));
+              "Unable to create file \"" + ini + "\": " + c.text);
     EXPECT_EQ(pauses, 0) << "the store waited for a refusal that stays";
     EXPECT_EQ(test_support::FolderNames(dir.Path()), before);
     for (const std::string& name : before)

@@ -1085,13 +1085,15 @@ class InstalledLauncherTest : public LauncherProcessTest, public testing::WithPa
   fs::path KeptSettings() const { return ClosedInstall() ? PlayerSettings() : Settings(); }
 
   // Runs the launcher as the player of this install, with the script `steps`; interaction.log is
-  // emptied first.
-  Ended RunInstalled(const std::string& steps) {
-    Script(steps);
-    WriteBytes(dir_ / "interaction.log", "");
-    const std::string launcher = (dir_ / "launcher").string();
+  // emptied first. With `other`: the launcher installed there instead, in a folder the player may
+  // write.
+  Ended RunInstalled(const std::string& steps, const fs::path& other = {}) {
+    const fs::path folder = other.empty() ? dir_ : other;
+    WriteBytes(folder / "interaction.script", steps);
+    WriteBytes(folder / "interaction.log", "");
+    const std::string launcher = (folder / "launcher").string();
     std::vector<std::string> argv;
-    if (GetParam() == Install::ReadOnlyMount) {
+    if (other.empty() && GetParam() == Install::ReadOnlyMount) {
       argv = {"unshare",
               "--mount",
               "--propagation",
@@ -1187,6 +1189,54 @@ TEST_P(InstalledLauncherTest, AShippedReadOnlyFileWithAutostartStartsTheGameWith
     for (const std::string& box : Boxes())
       EXPECT_NE(box.find("Unable to create file"), std::string::npos) << box;
     EXPECT_FALSE(fs::exists(outside_ / "config")) << "nothing in the player's folder";
+  }
+}
+
+// Two installs of the game share the player's folder: this one, and a second one in a folder the
+// player may write (a Steam library, an unpacked tarball). Taking turns, each keeps its own choices:
+// the second one reads and writes its own file, never the player's file that a closed install keeps.
+TEST_P(InstalledLauncherTest, TwoInstallsKeepTheirOwnChoices) {
+  const fs::path second = outside_ / "library";
+  fs::create_directories(second);
+  fs::copy_file(VORNA_BUILD_DIR "/launcher", second / "launcher");
+  fs::copy_file(VORNA_SCRIPTED_MODULE, second / "libvorna_qt.so");
+  fs::create_symlink(GameFolder() / kGame, second / kGame);
+  WriteBytes(second / "launcher.ini", Ini(false, "1280x720"));
+  WriteBytes(second / "interaction.log", "");
+  // The player's install: the folder and its files are the player's.
+  for (const fs::path& path : {second, second / "launcher.ini", second / "interaction.log"})
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+  const auto state_of = [](const fs::path& folder) {
+    std::istringstream log(ReadBytes(folder / "interaction.log"));
+    std::string line;
+    std::getline(log, line);
+    return line;
+  };
+
+  ASSERT_TRUE(RunInstalled("toggle CheckBox1\nclose\n").ended);
+  ASSERT_TRUE(fs::exists(KeptSettings()));
+  // The player's files are the player's, also where this install ran as root (the read-only mount).
+  if (fs::exists(outside_ / "config")) {
+    ASSERT_EQ(::lchown((outside_ / "config").c_str(), 65534, 65534), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(outside_ / "config"))
+      ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+  const std::optional<std::string> players =
+      ClosedInstall() ? std::optional(ReadBytes(PlayerSettings())) : std::nullopt;
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    ASSERT_TRUE(RunInstalled("state\nclose\n", second).ended);
+    EXPECT_NE(state_of(second).find(" CheckBox1=0 "), std::string::npos) << state_of(second);
+    EXPECT_NE(state_of(second).find(" ComboBox1=1280x720 "), std::string::npos) << state_of(second);
+    EXPECT_EQ(ReadBytes(second / "launcher.ini"), Ini(false, "1280x720"));
+    if (players)
+      EXPECT_EQ(ReadBytes(PlayerSettings()), *players) << "the player's file is not the second install's";
+    else
+      EXPECT_FALSE(fs::exists(outside_ / "config")) << "nothing in the player's folder";
+
+    ASSERT_TRUE(RunInstalled("state\nclose\n").ended);
+    EXPECT_NE(state_of(dir_).find(" CheckBox1=1 "), std::string::npos) << state_of(dir_);
+    EXPECT_NE(state_of(dir_).find(" ComboBox1=1920x1080 "), std::string::npos) << state_of(dir_);
   }
 }
 

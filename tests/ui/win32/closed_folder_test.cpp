@@ -25,10 +25,13 @@ std::optional<fs::path> FolderOf(const char* variable) {
 }
 
 // Empties `folder` and removes the player's own settings folder, so that each case starts as a fresh
-// install on a fresh account.
+// install on a fresh account: a read-only file that a case shipped too.
 void Clear(const fs::path& folder) {
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove_all(entry.path(), ignored);
+  }
   fs::remove_all(PlayerSettings().parent_path(), ignored);
 }
 
@@ -128,6 +131,39 @@ TEST_F(ClosedFolderTest, AShippedReadOnlyFileWithAutostartStartsTheGameWithItsVa
                                    " -width 1280 -height 720 -60fps -language english -vsync ");
   EXPECT_EQ(ReadBytes(Beside()), shipped) << "the shipped file is never changed";
   EXPECT_EQ(ReadBytes(PlayerSettings()), shipped) << "its values are the player's from now on";
+}
+
+// Two installs share the player's file: this one, whose folder takes no new file, keeps its
+// settings there; a second one in a folder the player may write keeps its own file beside it, and
+// taking turns neither reads nor writes the other's.
+TEST_F(ClosedFolderTest, AWritableInstallKeepsItsOwnFileBesideThePlayersFile) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Click(Control("CheckBox1"));
+  ASSERT_TRUE(WaitFor([&] { return Checked("CheckBox1"); }));
+  CloseAndExpectTheEnd();
+  const std::string players = ReadBytes(PlayerSettings());
+  ASSERT_EQ(players, SettingsText({"Windowed=1"}));
+
+  const std::string own = SettingsText({"NoMusic=1"});
+  WriteBytes(folder_.Settings(), own);
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    launcher_file_ = folder_.Launcher();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(NoBox());
+    EXPECT_FALSE(Checked("CheckBox1")) << "not the other install's choice";
+    EXPECT_TRUE(Checked("CheckBox6")) << "its own file was not read";
+    CloseAndExpectTheEnd();
+    EXPECT_EQ(ReadBytes(folder_.Settings()), own);
+    EXPECT_EQ(ReadBytes(PlayerSettings()), players) << "the player's file is the other install's";
+
+    launcher_file_ = closed_ / L"launcher.exe";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(Checked("CheckBox1"));
+    EXPECT_FALSE(Checked("CheckBox6"));
+    CloseAndExpectTheEnd();
+    EXPECT_FALSE(fs::exists(Beside()));
+  }
 }
 
 }  // namespace

@@ -207,6 +207,33 @@ TEST_F(LaunchTest, FirstRunLeavesTheDefaultsFile) {
   EXPECT_FALSE(std::filesystem::exists(PlayerSettings())) << "the folder takes new files: nothing elsewhere";
 }
 
+// A player's file that another install (one whose folder takes no new file) keeps: a launcher in a
+// folder the player may write reads and writes its own file beside it, the first run included, and
+// leaves the player's file alone.
+TEST_F(LaunchTest, AWritableInstallIgnoresThePlayersFile) {
+  const std::string players = SettingsText({"Windowed=1"});
+  std::filesystem::create_directories(PlayerSettings().parent_path());
+  WriteBytes(PlayerSettings(), players);
+  struct Removed {
+    ~Removed() {
+      std::error_code ignored;
+      std::filesystem::remove_all(PlayerSettings().parent_path(), ignored);
+    }
+  } removed;
+  for (const bool first_run : {true, false}) {
+    SCOPED_TRACE(first_run ? "first run" : "its own file beside");
+    if (!first_run) WriteBytes(folder_.Settings(), SettingsText({"NoMusic=1"}));
+    Start();
+    EXPECT_EQ(SendMessageW(Control("CheckBox1"), BM_GETCHECK, 0, 0), BST_UNCHECKED)
+        << "the player's file was read";
+    EXPECT_EQ(SendMessageW(Control("CheckBox6"), BM_GETCHECK, 0, 0), first_run ? BST_UNCHECKED : BST_CHECKED);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(launcher_->WaitForExit(), 0u);
+    EXPECT_EQ(ReadBytes(folder_.Settings()), first_run ? SettingsText() : SettingsText({"NoMusic=1"}));
+    EXPECT_EQ(ReadBytes(PlayerSettings()), players);
+  }
+}
+
 TEST_F(LaunchTest, ReadOnlySettingsFileReportsEveryCloseAndTheWindowStays) {
   const std::string stored = SettingsText({"NoMusic=1"});
   WriteBytes(folder_.Settings(), stored);
