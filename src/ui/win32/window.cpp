@@ -177,7 +177,10 @@ void Win32Window::BuildControls(HINSTANCE instance) {
         style |= BS_PUSHBUTTON | WS_TABSTOP;  // not the default button
         break;
     }
-    const RECT place = ControlRect(layout, FittedWidth(i, needs[i]));
+    // English keeps the designed pixels whatever the system's font measures: only a translation
+    // widens its control.
+    const int width = language_ == Language::English ? layout.width : FittedWidth(i, needs[i]);
+    const RECT place = ControlRect(layout, width);
     HWND control = CreateWindowExW(0, control_class, caption.c_str(), style, place.left, place.top,
                                    place.right - place.left, place.bottom - place.top, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
