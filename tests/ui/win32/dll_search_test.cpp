@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -82,41 +83,6 @@ fs::path SystemFolder(bool launcher_32_bit) {
       launcher_32_bit ? GetSystemWow64DirectoryW(folder, MAX_PATH) : GetSystemDirectoryW(folder, MAX_PATH);
   return fs::path(std::wstring(folder, length));
 }
-
-// A value of the prefix's registry (HKEY_CURRENT_USER) while the object lives, put back after.
-class ScopedRegistryString {
- public:
-  ScopedRegistryString(const wchar_t* key, const wchar_t* name, const std::wstring& value) : name_(name) {
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) !=
-        ERROR_SUCCESS) {
-      key_ = nullptr;
-      return;
-    }
-    DWORD size = 0;
-    if (RegQueryValueExW(key_, name_, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-      saved_.emplace(size / sizeof(wchar_t), L'\0');
-      RegQueryValueExW(key_, name_, nullptr, nullptr, reinterpret_cast<BYTE*>(saved_->data()), &size);
-    }
-    RegSetValueExW(key_, name_, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  }
-  ~ScopedRegistryString() {
-    if (!key_) return;
-    if (saved_)
-      RegSetValueExW(key_, name_, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_->data()),
-                     static_cast<DWORD>(saved_->size() * sizeof(wchar_t)));
-    else
-      RegDeleteValueW(key_, name_);
-    RegCloseKey(key_);
-  }
-  ScopedRegistryString(const ScopedRegistryString&) = delete;
-  ScopedRegistryString& operator=(const ScopedRegistryString&) = delete;
-
- private:
-  const wchar_t* name_;
-  HKEY key_ = nullptr;
-  std::optional<std::wstring> saved_;
-};
 
 class DllSearchTest : public LauncherTest {
  protected:
@@ -246,16 +212,17 @@ TEST_F(DllSearchTest, ADllBesideTheLauncherNamedAsALibraryItLoadsIsNeverLoaded) 
   const fs::path marker = BuildPath(Launcher32Bit() ? VORNA_MARKER_DLL_I686 : VORNA_MARKER_DLL);
   const fs::path markers = folder_.Outside() / L"markers";
   fs::create_directories(markers);
-  std::wstring overrides;
+  // Native first (WINEDLLOVERRIDES=NAME=n,b, which wine takes from no Windows parent), as wine does
+  // for a DLL it has no copy of its own of: what takes the DLL beside the program wherever the
+  // search reaches it.
+  std::vector<std::unique_ptr<ScopedRegistryString>> overrides;
   for (const char* dll : kOwnLibraries) {
     fs::copy_file(marker, folder_.Path() / Wide(dll));
     const std::string name(dll);
-    overrides += (overrides.empty() ? L"" : L",") + Wide(name.substr(0, name.size() - 4));
+    overrides.push_back(std::make_unique<ScopedRegistryString>(
+        L"Software\\Wine\\DllOverrides", Wide(name.substr(0, name.size() - 4)), L"native,builtin"));
   }
-  // Native first, as wine does for a DLL it has no copy of its own of: what takes the DLL beside
-  // the program wherever the search reaches it.
-  ScopedVariables variables{{L"WINEDLLOVERRIDES", (overrides + L"=n,b;mscoree,mshtml=").c_str()},
-                            {L"VORNA_MARKER_FOLDER", markers.c_str()}};
+  ScopedVariables variables{{L"VORNA_MARKER_FOLDER", markers.c_str()}};
   const std::vector<std::string> lines = RunTraced(L"+loaddll", [&](const std::vector<std::string>& so_far) {
     return std::all_of(std::begin(kLoadedWithTheWindow), std::end(kLoadedWithTheWindow),
                        [&](const char* dll) { return LoadedFromTheSystemFolder(so_far, dll); });
