@@ -10,7 +10,9 @@ void KeepDllSearchInSystemFolder() noexcept {
   // missing.
   const auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-  if (set_default == nullptr || !set_default(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+  // Without it the search stays as it is: SetDllDirectoryW, all those systems offer instead, would
+  // change the search of the game the launcher starts too.
+  if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 UniqueModule LoadSystemLibrary(const wchar_t* name) {

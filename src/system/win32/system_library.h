@@ -10,10 +10,9 @@ namespace sys {
 // Makes the system folder the process's whole default DLL search (SetDefaultDllDirectories with
 // LOAD_LIBRARY_SEARCH_SYSTEM32), for every later load that names no folder, those the system makes
 // on the launcher's behalf included. The first thing the program does, before anything loads a
-// library. Vista and 7 without the update that brought the search flags (KB2533623) lack the
-// function: there the current folder is taken out of the search (SetDllDirectoryW(L"")), which is
-// all those systems offer, and the launcher's own loads name the system folder in full
-// (LoadSystemLibrary). Never throws.
+// library; it holds for this process only, never for the game it starts. Vista and 7 without the
+// update that brought the search flags (KB2533623) lack the function: there the launcher's own
+// loads name the system folder in full (LoadSystemLibrary). Never throws.
 void KeepDllSearchInSystemFolder() noexcept;
 
 // The system DLL `name` (a file name: "ole32.dll") from the system folder; null when it is not

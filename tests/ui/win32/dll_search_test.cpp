@@ -77,10 +77,11 @@ std::vector<std::string> LinesOf(const std::string& trace, const fs::path& progr
   return lines;
 }
 
-fs::path SystemFolder(bool launcher_32_bit) {
+// The system folder as the launcher's process names it: a 32-bit process too calls its own (SysWOW64)
+// System32, and the trace writes it so.
+fs::path SystemFolder() {
   wchar_t folder[MAX_PATH] = {};
-  const UINT length =
-      launcher_32_bit ? GetSystemWow64DirectoryW(folder, MAX_PATH) : GetSystemDirectoryW(folder, MAX_PATH);
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
   return fs::path(std::wstring(folder, length));
 }
 
@@ -171,9 +172,20 @@ class DllSearchTest : public LauncherTest {
     return lines;
   }
 
+  // What `lines` show the launcher's process loading under the file name `dll`, for a failure's message.
+  static std::string LoadsNamed(const std::vector<std::string>& lines, const std::string& dll) {
+    std::string loads;
+    for (const std::string& line : lines) {
+      const std::string path = LoadedPath(line);
+      if (path.size() > dll.size() && path.compare(path.size() - dll.size(), dll.size(), dll) == 0)
+        loads += "\n  " + path;
+    }
+    return loads.empty() ? " none" : loads;
+  }
+
   // Whether `lines` show the launcher's process loading `dll` from the system folder.
   bool LoadedFromTheSystemFolder(const std::vector<std::string>& lines, const std::string& dll) const {
-    const std::string wanted = TraceForm(SystemFolder(Launcher32Bit()) / Wide(dll));
+    const std::string wanted = TraceForm(SystemFolder() / Wide(dll));
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return LoadedPath(line) == wanted; });
   }
@@ -241,7 +253,8 @@ TEST_F(DllSearchTest, ADllBesideTheLauncherNamedAsALibraryItLoadsIsNeverLoaded) 
     }
   }
   // Each was asked for, and came from the system folder.
-  for (const char* dll : kLoadedWithTheWindow) EXPECT_TRUE(LoadedFromTheSystemFolder(lines, dll)) << dll;
+  for (const char* dll : kLoadedWithTheWindow)
+    EXPECT_TRUE(LoadedFromTheSystemFolder(lines, dll)) << dll << " loaded:" << LoadsNamed(lines, dll);
 }
 
 }  // namespace
