@@ -8,6 +8,7 @@
 
 #include "launch/product.h"
 #include "system/win32/handles.h"
+#include "system/win32/system_library.h"
 #include "system/win32/utf16.h"
 
 namespace sys {
@@ -59,7 +60,7 @@ std::string PlayerSettingsFolder() {
   {
     // Loaded for this one question, not imported: nothing else of the launcher needs the shell, a
     // large library, and it is let go at once, before anything that may throw.
-    const UniqueModule shell(LoadLibraryW(L"shell32.dll"));
+    const UniqueModule shell = LoadSystemLibrary(L"shell32.dll");
     if (!shell) return {};
     using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     const auto get_folder_path = reinterpret_cast<GetFolderPath>(

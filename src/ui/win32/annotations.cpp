@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "system/win32/handles.h"
+#include "system/win32/system_library.h"
 #include "system/win32/utf16.h"
 
 namespace ui {
@@ -41,7 +42,7 @@ class SystemAnnotations final : public Annotations {
   IAccPropServices* Services() {
     if (loaded_) return services_.get();
     loaded_ = true;
-    ole_.reset(LoadLibraryW(L"ole32.dll"));
+    ole_ = sys::LoadSystemLibrary(L"ole32.dll");
     const auto initialize = ModuleFunction<decltype(&::CoInitializeEx)>(ole_.get(), "CoInitializeEx");
     const auto create = ModuleFunction<decltype(&::CoCreateInstance)>(ole_.get(), "CoCreateInstance");
     if (!initialize || !create) return nullptr;

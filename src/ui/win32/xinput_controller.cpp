@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string>
 #include <utility>
 
+#include "system/win32/system_library.h"
 #include "ui/barrier.h"
 
 namespace ui {
@@ -38,15 +38,7 @@ namespace {
 
 void LoadXInput(sys::UniqueModule& module, decltype(&::XInputGetState)& get_state) {
   for (const wchar_t* name : {L"xinput1_4.dll", L"xinput9_1_0.dll"}) {
-    sys::UniqueModule candidate(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    if (!candidate && GetLastError() == ERROR_INVALID_PARAMETER) {
-      // Vista and 7 without the update that brought the search flags: the full path in the system
-      // folder, which the loader takes as it is.
-      wchar_t folder[MAX_PATH];
-      const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-      if (length > 0 && length < MAX_PATH)
-        candidate.reset(LoadLibraryExW((std::wstring(folder, length) + L"\\" + name).c_str(), nullptr, 0));
-    }
+    sys::UniqueModule candidate = sys::LoadSystemLibrary(name);
     get_state = ModuleFunction<decltype(&::XInputGetState)>(candidate.get(), "XInputGetState");
     if (get_state) {
       module = std::move(candidate);

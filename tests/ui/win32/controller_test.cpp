@@ -33,40 +33,6 @@ fs::path SystemFolder() {
   return fs::path(std::wstring(folder, length));
 }
 
-// Wine's load order for one DLL, "native" first, in the prefix's registry while the object lives
-// (what WINEDLLOVERRIDES does for one process, for the processes this test starts).
-class NativeOverride {
- public:
-  explicit NativeOverride(const wchar_t* dll) : dll_(dll) {
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key_, nullptr) != ERROR_SUCCESS)
-      return;
-    DWORD size = sizeof saved_;
-    had_value_ = RegQueryValueExW(key_, dll_, nullptr, nullptr, reinterpret_cast<BYTE*>(saved_), &size) ==
-                 ERROR_SUCCESS;
-    saved_size_ = size;
-    static constexpr wchar_t kNative[] = L"native";
-    RegSetValueExW(key_, dll_, 0, REG_SZ, reinterpret_cast<const BYTE*>(kNative), sizeof kNative);
-  }
-  ~NativeOverride() {
-    if (!key_) return;
-    if (had_value_)
-      RegSetValueExW(key_, dll_, 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_), saved_size_);
-    else
-      RegDeleteValueW(key_, dll_);
-    RegCloseKey(key_);
-  }
-  NativeOverride(const NativeOverride&) = delete;
-  NativeOverride& operator=(const NativeOverride&) = delete;
-
- private:
-  const wchar_t* dll_;
-  HKEY key_ = nullptr;
-  bool had_value_ = false;
-  wchar_t saved_[64] = {};
-  DWORD saved_size_ = 0;
-};
-
 class ControllerTest : public LauncherTest {
  protected:
   void SetUp() override {
@@ -79,7 +45,9 @@ class ControllerTest : public LauncherTest {
     script_folder_ = folder_.Outside() / L"controller";
     fs::create_directories(script_folder_);
     WriteBytes(script_folder_ / L"controller.script", controller_script::kScript);
-    override_.emplace(L"xinput1_4");
+    // Wine's load order for the DLL, native first (what WINEDLLOVERRIDES does for one process, for
+    // the processes this test starts).
+    override_.emplace(L"Software\\Wine\\DllOverrides", L"xinput1_4", L"native");
     variables_.emplace(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
         {L"VORNA_XINPUT_FOLDER", script_folder_.c_str()}});
   }
@@ -168,7 +136,7 @@ class ControllerTest : public LauncherTest {
   fs::path saved_;
   fs::path script_folder_;
   std::map<std::string, std::string> control_ids_;
-  std::optional<NativeOverride> override_;
+  std::optional<ScopedRegistryString> override_;
   std::optional<ScopedVariables> variables_;
 };
 

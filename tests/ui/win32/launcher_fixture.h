@@ -48,6 +48,43 @@ class ScopedVariables {
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved_;
 };
 
+// A string value of the registry (HKEY_CURRENT_USER; under wine the prefix's) while the object
+// lives, put back as it was after: wine's settings for the processes a test starts.
+class ScopedRegistryString {
+ public:
+  ScopedRegistryString(const wchar_t* key, std::wstring name, const std::wstring& value)
+      : name_(std::move(name)) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) !=
+        ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, name_.c_str(), nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+      saved_.emplace(size / sizeof(wchar_t), L'\0');
+      RegQueryValueExW(key_, name_.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(saved_->data()), &size);
+    }
+    RegSetValueExW(key_, name_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+  ~ScopedRegistryString() {
+    if (!key_) return;
+    if (saved_)
+      RegSetValueExW(key_, name_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(saved_->data()),
+                     static_cast<DWORD>(saved_->size() * sizeof(wchar_t)));
+    else
+      RegDeleteValueW(key_, name_.c_str());
+    RegCloseKey(key_);
+  }
+  ScopedRegistryString(const ScopedRegistryString&) = delete;
+  ScopedRegistryString& operator=(const ScopedRegistryString&) = delete;
+
+ private:
+  std::wstring name_;
+  HKEY key_ = nullptr;
+  std::optional<std::wstring> saved_;
+};
+
 // The player's own settings file, where a launcher whose folder takes no new file keeps its settings
 // (the local application data, the product's folder, the settings file's name); a launcher in a
 // folder the player may write never touches it.

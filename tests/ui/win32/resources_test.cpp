@@ -322,13 +322,29 @@ class PeFile {
   std::string bytes_;
 };
 
-// What each shipping file imports, exactly. Only DLLs that every Windows from Vista on carries in its
-// system folder: anything else (the C++ or GCC runtime, a thread library) would have to travel
-// beside launcher.exe. And none of those the program loads only when it needs them (COM's ole32,
-// oleacc and oleaut32 for the controls' annotations, uxtheme for the drawn check boxes): a static
-// import would load them on the Autostart path too, which makes no window.
-const std::vector<std::string> kImportedDlls = {"advapi32.dll", "comctl32.dll", "gdi32.dll",
-                                                "kernel32.dll", "msvcrt.dll",   "user32.dll"};
+// What each shipping file imports, exactly, and why each may be. Only DLLs that every Windows from
+// Vista on carries, and that the loader takes from the system whatever the search (none of them can
+// be stood in for by a DLL of the same name in the launcher's folder): anything else (the C++ or
+// GCC runtime, a thread library) would have to travel beside launcher.exe, or be looked for there.
+// And none of those the program loads only when it needs them, from the system folder (COM's ole32,
+// oleacc and oleaut32 for the controls' annotations, shell32 for the player's folder, XInput, uxtheme
+// for the drawn check boxes): a static import would load them on the Autostart path too, which
+// makes no window.
+struct AllowedImport {
+  const char* dll;
+  const char* why;
+};
+constexpr char kKnownDll[] = "a KnownDLL: mapped from the system's own section, never searched for";
+const AllowedImport kAllowedImports[] = {
+    {"advapi32.dll", kKnownDll},
+    {"comctl32.dll",
+     "version 6 of the common controls, side by side: the manifest names it, so the loader takes it from "
+     "the system's assembly store before any search"},
+    {"gdi32.dll", kKnownDll},
+    {"kernel32.dll", kKnownDll},
+    {"msvcrt.dll", kKnownDll},
+    {"user32.dll", kKnownDll},
+};
 
 TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingExactlyItsSystemDlls) {
   const PeFile file(ReadBytes(LauncherPath()));
@@ -351,7 +367,9 @@ TEST_P(LauncherResources, HeaderIsAProtectedGuiProgramOfItsMachineImportingExact
 
   std::vector<std::string> dlls = file.ImportedDlls();
   std::sort(dlls.begin(), dlls.end());
-  EXPECT_EQ(dlls, kImportedDlls);
+  std::vector<std::string> allowed;
+  for (const AllowedImport& import : kAllowedImports) allowed.push_back(import.dll);
+  EXPECT_EQ(dlls, allowed) << "each import needs a row of kAllowedImports that says why it is safe";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippingFiles, LauncherResources, ::testing::ValuesIn(kShippingFiles),
