@@ -224,6 +224,19 @@ class SavedVariable {
   std::optional<std::string> value_;
 };
 
+// An X11 session (no Wayland display) whose authority file holds no cookies, DISPLAY left for the
+// case to set; every variable put back as it was when the test ends.
+struct X11SessionWithoutCookies {
+  X11SessionWithoutCookies() {
+    test::SetVariable("WAYLAND_DISPLAY", std::nullopt);
+    test::SetVariable("XAUTHORITY", (folder.FsPath() / "no cookies").string());
+  }
+  const SavedVariable saved_display{"DISPLAY"};
+  const SavedVariable saved_wayland_display{"WAYLAND_DISPLAY"};
+  const SavedVariable saved_authority{"XAUTHORITY"};
+  const test_support::TempFolder folder;
+};
+
 // On a Wayland session the Shift question goes to no X server at all: Xwayland could not answer it,
 // and a compositor that starts Xwayland on demand would start it for the question.
 TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
@@ -250,12 +263,8 @@ TEST(ShiftQuestionTest, OnAWaylandSessionNoXServerIsAsked) {
 // The answer is the same for every keycode range, and a server of the widest range is asked
 // everything in one round trip.
 TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
-  const SavedVariable saved_display("DISPLAY");
-  const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
-  const SavedVariable saved_authority("XAUTHORITY");
-  const test_support::TempFolder folder;
-  test::SetVariable("WAYLAND_DISPLAY", std::nullopt);
-  test::SetVariable("XAUTHORITY", (folder.FsPath() / "no cookies").string());
+  const X11SessionWithoutCookies session;
+  const test_support::TempFolder& folder = session.folder;
   struct Case {
     KeycodeRange range;
     bool shift_down;
@@ -284,12 +293,8 @@ TEST(ShiftQuestionTest, AsksWithTheSetupAndAsksAgainWhereTheRangeIsNarrower) {
 // out before the client hung up tells it: the client reads a trickle for a moment and a huge claim
 // not beyond its header (what the server got out besides is what the socket's buffers held).
 TEST(ShiftQuestionTest, GivesUpOnASlowOrHugeReply) {
-  const SavedVariable saved_display("DISPLAY");
-  const SavedVariable saved_wayland_display("WAYLAND_DISPLAY");
-  const SavedVariable saved_authority("XAUTHORITY");
-  const test_support::TempFolder folder;
-  test::SetVariable("WAYLAND_DISPLAY", std::nullopt);
-  test::SetVariable("XAUTHORITY", (folder.FsPath() / "no cookies").string());
+  const X11SessionWithoutCookies session;
+  const test_support::TempFolder& folder = session.folder;
   struct Case {
     const char* what;
     Manner manner;
