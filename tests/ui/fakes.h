@@ -22,6 +22,7 @@
 #include "support/launcher_folder.h"
 #include "support/product_names.h"
 #include "system/files.h"
+#include "ui/form.h"
 #include "ui/host.h"
 #include "ui/settings_io.h"
 #include "ui/toolkit.h"
@@ -302,6 +303,25 @@ class FakeToolkit : public ui::Toolkit {
   std::size_t ran_ = 0;       // actions the loop has started
   std::size_t must_run_ = 0;  // those scripted before the point where the test says the loop ends
   bool loop_ends_ = false;
+};
+
+// The window logic wired to the fakes above in a launcher folder of its own, started from that
+// folder's launcher with `arguments` after its quoted path and speaking `language`.
+struct FormInFolder {
+  explicit FormInFolder(const std::string& arguments = "", ui::Language language = ui::Language::English)
+      : view(log), host(log), boxes(log), form(view, host, boxes, disk, language) {
+    host.command_line = "\"" + Utf8(folder.Launcher()) + "\"" + arguments;
+    host.executable_path = Utf8(folder.Launcher());
+    boxes.view = &view;
+  }
+
+  Log log;
+  test_support::LauncherFolder folder;
+  FakeView view;
+  FakeHost host;
+  FakeBoxes boxes;
+  FakeDisk disk;
+  ui::TVornaForm form;
 };
 
 }  // namespace fake

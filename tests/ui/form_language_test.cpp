@@ -16,13 +16,8 @@ using launch::Setting;
 using ui::Language;
 
 // One launcher in its own folder whose form speaks `language`.
-struct Launcher {
-  explicit Launcher(Language language)
-      : view(log), host(log), boxes(log), form(view, host, boxes, disk, language) {
-    host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\" -x \"a b\"";
-    host.executable_path = fake::Utf8(folder.Launcher());
-    boxes.view = &view;
-  }
+struct Launcher : fake::FormInFolder {
+  explicit Launcher(Language language) : FormInFolder(" -x \"a b\"", language) {}
 
   // A first run, settings changed in the window, Launch, the close: what the file holds and what
   // the game got after its own path.
@@ -40,14 +35,6 @@ struct Launcher {
   std::string CommandAfterGame() const {
     return host.starts.at(0).command.substr(fake::Utf8(folder.Game()).size());
   }
-
-  fake::Log log;
-  test_support::LauncherFolder folder;
-  fake::FakeView view;
-  fake::FakeHost host;
-  fake::FakeBoxes boxes;
-  fake::FakeDisk disk;
-  ui::TVornaForm form;
 };
 
 TEST(FormLanguageTest, TheSettingsFileAndTheGamesCommandLineDoNotDependOnTheLanguage) {

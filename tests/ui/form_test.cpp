@@ -20,14 +20,8 @@ namespace {
 using launch::LaunchSettings;
 using launch::Setting;
 
-class FormTest : public testing::Test {
+class FormTest : public testing::Test, protected fake::FormInFolder {
  protected:
-  FormTest() : view(log), host(log), boxes(log), form(view, host, boxes, disk) {
-    host.command_line = "\"" + fake::Utf8(folder.Launcher()) + "\"";
-    host.executable_path = fake::Utf8(folder.Launcher());
-    boxes.view = &view;
-  }
-
   // The settings as the file holds them now.
   LaunchSettings Stored() {
     // Every value away from its default, so that a key the file lacks shows.
@@ -43,14 +37,6 @@ class FormTest : public testing::Test {
   bool Logged(const std::string& entry) const {
     return std::find(log.begin(), log.end(), entry) != log.end();
   }
-
-  fake::Log log;
-  test_support::LauncherFolder folder;
-  fake::FakeView view;
-  fake::FakeHost host;
-  fake::FakeBoxes boxes;
-  fake::FakeDisk disk;
-  ui::TVornaForm form;
 };
 
 LaunchSettings Changed() {

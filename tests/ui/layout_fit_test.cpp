@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ui/layout.h"
+#include "ui/layout_rows.h"
 
 namespace {
 
 using ui::LayoutNeeds;
 using ui::Rect;
 
-constexpr std::size_t kGroupBox1 = 0, kCheckBox1 = 1, kCheckBox2 = 2, kCheckBox3 = 3, kCheckBox6 = 4,
-                      kComboBox1 = 5, kGroupBox2 = 8, kCheckBox4 = 9, kCheckBox5 = 10, kButton1 = 11;
-
-LayoutNeeds WindowsFrames() {
-  LayoutNeeds needs;
-  needs.frame[kGroupBox1] = {2, 18, 2, 2};
-  needs.frame[kGroupBox2] = {2, 18, 2, 2};
-  return needs;
-}
+using namespace layout_rows;
 
 TEST(RoomRightTest, UpToTheNextControlOnTheSameRowsOrTheGroupsEdge) {
   // The four boxes of the first group stop short of the lists; "Dev mode" short of "Autostart",

@@ -7,6 +7,8 @@
 #include <climits>
 #include <functional>
 
+#include "ui/layout_rows.h"
+
 namespace {
 
 using ui::LayoutNeeds;
@@ -14,17 +16,7 @@ using ui::Margins;
 using ui::Rect;
 using ui::Size;
 
-// kLayout's rows by name, so that the cases below read as the design does.
-constexpr std::size_t kGroupBox1 = 0, kCheckBox1 = 1, kComboBox1 = 5, kComboBox2 = 6, kComboBox3 = 7,
-                      kGroupBox2 = 8, kButton1 = 11;
-
-// The Windows design's own frame: what the table's places were chosen for.
-LayoutNeeds WindowsFrames() {
-  LayoutNeeds needs;
-  needs.frame[kGroupBox1] = {2, 18, 2, 2};
-  needs.frame[kGroupBox2] = {2, 18, 2, 2};
-  return needs;
-}
+using namespace layout_rows;
 
 TEST(ScaledTest, EdgesAreScaledAndRounded) {
   struct Case {
